@@ -127,7 +127,9 @@ TEST(MimeUtils, LoadPictureDecodesBySignature) {
         EXPECT_EQ(picture->MimeType(), mime);
         EXPECT_EQ(picture->Width(), 7);
         EXPECT_EQ(picture->Height(), 5);
-        if (mime != "image/jpeg") EXPECT_EQ(picture->Image().pixelColor(3, 2), QColor(200, 30, 40)) << format;
+        if (mime != "image/jpeg") {
+            EXPECT_EQ(picture->Image().pixelColor(3, 2), QColor(200, 30, 40)) << format;
+        }
         EXPECT_EQ(stream.Position(), 0);
     }
 }
