@@ -1,5 +1,8 @@
 #include "core/encoding.h"
+#include "core/options.h"
 #include "core/utils.h"
+
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,19 @@ TEST(PhoneUtils, FormatPhoneDashesTheSubscriberPart) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatPhone(c.number, c.format, c.formatted), c.expected) << c.number << " " << c.format;
+}
+
+TEST(PhoneUtils, FormatPhoneFollowsTheFormatPhonesSetting) {
+    TempDir dir;
+    TIniKeyStore store((dir / "Zelnoria.ini").string());
+    TOptions options(&store);
+    GlobalOptions = &options;
+    EXPECT_EQ(FormatPhone("70001234567", "1.3.7"), "+7 000 123-45-67");
+    options.WriteBool("Interface\\FormatPhones", false);
+    EXPECT_EQ(FormatPhone("70001234567", "1.3.7"), "+70001234567");
+    EXPECT_EQ(FormatNameAndPhone("Ivan", "70001234567", "1.3.7"), "Ivan [+70001234567]");
+    GlobalOptions = nullptr;
+    EXPECT_EQ(FormatPhone("70001234567", "1.3.7"), "+7 000 123-45-67");
 }
 
 TEST(PhoneUtils, FormatNameAndPhoneCombinesNameAndNumber) {
