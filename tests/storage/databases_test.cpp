@@ -1,12 +1,14 @@
 #include "storage/databases.h"
 
 #include "core/encoding.h"
+#include "core/version.h"
 #include "storage/schema.h"
 #include "support/test_profile.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <QProcess>
+
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -28,18 +30,13 @@ void writeFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
-// Output of the sqlite3 command-line tool (UTF-8, one line per row).
+// Output of the sqlite3 command-line tool (UTF-8, one line per row). Arguments are UTF-8.
 std::string sqlite3Tool(const std::string& file, const std::string& sql) {
-    const std::string command = "sqlite3 '" + file + "' \"" + sql + "\" 2>&1";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-            out.append(buf, n);
-        pclose(pipe);
-    }
-    return out;
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start("sqlite3", {QString::fromUtf8(file), QString::fromUtf8(sql)});
+    if (!tool.waitForFinished(30000)) return "<sqlite3 did not finish>";
+    return tool.readAll().toStdString();
 }
 
 // Names of a table's columns, comma-separated, through the schema's own listing.
@@ -163,16 +160,19 @@ TEST(Databases, OpenByDataFolderUsesTheTwoFileNames) {
     EXPECT_TRUE(std::filesystem::exists(dir / "Gates.db3"));
 }
 
-TEST(Databases, CyrillicFolderNameReachesTheFileSystemAsUtf8) {
-    TempDir dir;
-    const std::string utf8Folder = (dir / "Профиль").string();
-    std::filesystem::create_directory(utf8Folder);
-    const std::string folder = fromUtf8(utf8Folder) + "/";
-    EXPECT_TRUE(OpenDatabases(folder + "Zelnoria.db3", folder + "Gates.db3"));
-    EXPECT_EQ(count("SELECT count(*) FROM Gate"), 0);
-    CloseDatabases();
-    EXPECT_EQ(sqlite3Tool(utf8Folder + "/Gates.db3", "SELECT ParamValue FROM Config WHERE ParamName='dbversion';"),
-              "2\n");
+TEST(Databases, FolderNamesWithCyrillicOrQuotesReachTheFileSystemIntact) {
+    for (const char* name : {"Профиль", "my \"quoted\" 'profile'"}) {
+        TempDir dir;
+        const std::string utf8Folder = (dir / name).string();
+        std::filesystem::create_directory(utf8Folder);
+        const std::string folder = fromUtf8(utf8Folder) + "/";
+        EXPECT_TRUE(OpenDatabases(folder + "Zelnoria.db3", folder + "Gates.db3")) << name;
+        EXPECT_EQ(count("SELECT count(*) FROM Gate"), 0);
+        CloseDatabases();
+        EXPECT_EQ(sqlite3Tool(utf8Folder + "/Gates.db3", "SELECT ParamValue FROM Config WHERE ParamName='dbversion';"),
+                  "2\n")
+            << name;
+    }
 }
 
 TEST(Databases, MainFileThatIsNotADatabaseRaisesAndIsKept) {
@@ -268,6 +268,7 @@ TEST(Databases, Version1FilesAreUpgradedAndKeepTheirRows) {
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE name IN ('IDX_STATS_DATE', 'IDX_STATS_POSTED')"), 2);
     EXPECT_EQ(GlobalDatabase->QueryText("SELECT PrefixStart || '-' || PrefixEnd || ':' || Tag FROM GatePrefix"),
               "7910-7919:0");
+    EXPECT_EQ(GlobalVersion.GatesVersion, 57);
     EXPECT_EQ(OpenedGatesVersion(), 57);
 
     // Opening again changes nothing.

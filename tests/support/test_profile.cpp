@@ -1,6 +1,6 @@
 #include "support/test_profile.h"
 
-#include "core/encoding.h"
+#include "core/paths.h"
 #include "storage/databases.h"
 
 TestProfile::TestProfile(bool openDatabases) {
@@ -20,8 +20,7 @@ void TestProfile::Close() {
 }
 
 std::string TestProfile::folder() const {
-    const std::u8string utf8 = (dir_.path() / "").u8string();
-    return fromUtf8(std::string(utf8.begin(), utf8.end()));
+    return PathText(dir_.path() / "");
 }
 
 std::string TestProfile::mainFile() const {
