@@ -101,6 +101,7 @@ public:
 
 private:
     friend class TSQLiteUniTable;
+    friend class TSQLiteSavepoint;
 
     // Prepared (or reused) statement with the pending parameters bound; key receives the cache key, with
     // which the caller hands the statement back to ReleaseStatement. Raises with the layer's messages.
@@ -117,6 +118,8 @@ private:
 
     sqlite3* db_ = nullptr;
     bool inTransaction_ = false;
+    // Open TSQLiteSavepoint objects; names follow the depth, so their statements repeat and are reused.
+    int savepointDepth_ = 0;
     std::vector<TSQliteParam> params_;
     // Idle prepared statements, most recently used first; a statement in use is not in the cache.
     std::list<CachedStatement> cache_;
