@@ -22,6 +22,8 @@ const char* kFindGates = "SELECT G.Name, G.Caption, P.Format, P.Tag FROM GatePre
                          "length(P.PrefixStart)) AND P.PrefixEnd >= substr(:Phone, 1, length(P.PrefixStart)) "
                          "ORDER BY G.Priority DESC";
 
+const std::string kValue = "'http://example.org/send?n=' + Phone";
+
 std::string gateName(int g) {
     return "Gate" + std::to_string(g);
 }
@@ -41,7 +43,7 @@ void BM_ImportInsertLayer(benchmark::State& state) {
             for (int p = 0; p < kParamsPerGate; ++p) {
                 db.BindText(":GateName", name);
                 db.BindText(":ParamName", "Param" + std::to_string(p));
-                db.BindText(":Value", "'http://example.org/send?n=' + Phone");
+                db.BindText(":Value", kValue);
                 db.Exec(kInsertParam);
             }
             unit.Release();
@@ -59,28 +61,22 @@ void exec(sqlite3* db, const std::string& sql) {
     sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
-void BM_ImportInsertBareApi(benchmark::State& state) {
-    TestProfile profile;
+void bindRow(sqlite3_stmt* insert, const std::string& name, const std::string& param) {
+    sqlite3_bind_text(insert, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 2, param.data(), static_cast<int>(param.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 3, kValue.data(), static_cast<int>(kValue.size()), SQLITE_TRANSIENT);
+}
+
+// The import's loop on the bare API; insertRow(name, param) adds one row.
+template <class InsertRow> void runBareImport(benchmark::State& state, TestProfile& profile, InsertRow insertRow) {
     sqlite3* db = profile.db().Handle();
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, kInsertParam, -1, &insert, nullptr);
-    const int iName = sqlite3_bind_parameter_index(insert, ":GateName");
-    const int iParam = sqlite3_bind_parameter_index(insert, ":ParamName");
-    const int iValue = sqlite3_bind_parameter_index(insert, ":Value");
-    const std::string value = "'http://example.org/send?n=' + Phone";
     for (auto _ : state) {
         exec(db, "BEGIN TRANSACTION");
         for (int g = 0; g < kGates; ++g) {
             exec(db, "SAVEPOINT unit");
             const std::string name = gateName(g);
-            for (int p = 0; p < kParamsPerGate; ++p) {
-                const std::string param = "Param" + std::to_string(p);
-                sqlite3_bind_text(insert, iName, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_text(insert, iParam, param.data(), static_cast<int>(param.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_text(insert, iValue, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-                sqlite3_step(insert);
-                sqlite3_reset(insert);
-            }
+            for (int p = 0; p < kParamsPerGate; ++p)
+                insertRow(name, "Param" + std::to_string(p));
             exec(db, "RELEASE SAVEPOINT unit");
         }
         exec(db, "COMMIT");
@@ -88,8 +84,19 @@ void BM_ImportInsertBareApi(benchmark::State& state) {
         clearParams(profile.db());
         state.ResumeTiming();
     }
-    sqlite3_finalize(insert);
     state.SetItemsProcessed(state.iterations() * kGates * kParamsPerGate);
+}
+
+void BM_ImportInsertBareApi(benchmark::State& state) {
+    TestProfile profile;
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(profile.db().Handle(), kInsertParam, -1, &insert, nullptr);
+    runBareImport(state, profile, [&](const std::string& name, const std::string& param) {
+        bindRow(insert, name, param);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    });
+    sqlite3_finalize(insert);
 }
 BENCHMARK(BM_ImportInsertBareApi)->Unit(benchmark::kMillisecond);
 
@@ -97,30 +104,13 @@ BENCHMARK(BM_ImportInsertBareApi)->Unit(benchmark::kMillisecond);
 void BM_ImportInsertPrepareEachRow(benchmark::State& state) {
     TestProfile profile;
     sqlite3* db = profile.db().Handle();
-    const std::string value = "'http://example.org/send?n=' + Phone";
-    for (auto _ : state) {
-        exec(db, "BEGIN TRANSACTION");
-        for (int g = 0; g < kGates; ++g) {
-            exec(db, "SAVEPOINT unit");
-            const std::string name = gateName(g);
-            for (int p = 0; p < kParamsPerGate; ++p) {
-                const std::string param = "Param" + std::to_string(p);
-                sqlite3_stmt* insert = nullptr;
-                sqlite3_prepare_v2(db, kInsertParam, -1, &insert, nullptr);
-                sqlite3_bind_text(insert, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_text(insert, 2, param.data(), static_cast<int>(param.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_text(insert, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-                sqlite3_step(insert);
-                sqlite3_finalize(insert);
-            }
-            exec(db, "RELEASE SAVEPOINT unit");
-        }
-        exec(db, "COMMIT");
-        state.PauseTiming();
-        clearParams(profile.db());
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kGates * kParamsPerGate);
+    runBareImport(state, profile, [&](const std::string& name, const std::string& param) {
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, kInsertParam, -1, &insert, nullptr);
+        bindRow(insert, name, param);
+        sqlite3_step(insert);
+        sqlite3_finalize(insert);
+    });
 }
 BENCHMARK(BM_ImportInsertPrepareEachRow)->Unit(benchmark::kMillisecond);
 

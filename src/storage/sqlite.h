@@ -97,6 +97,7 @@ public:
     // connection holds an error code, the message alone otherwise.
     [[noreturn]] void RaiseSQLError(const std::string& message, const std::string& sql) const;
 
+    // The bare engine handle, for tools and benchmarks that compare against the C API.
     sqlite3* Handle() const { return db_; }
 
 private:
