@@ -3,15 +3,11 @@
 #include "core/command_line.h"
 #include "core/paths.h"
 #include "core/random.h"
+#include "storage/databases.h"
 
 #include <filesystem>
 #include <iostream>
 #include <system_error>
-
-#if __has_include("storage/databases.h")
-#include "storage/databases.h"
-#define ZEL_HAVE_DATABASES 1
-#endif
 
 TProfile::TProfile() : settings_(std::make_unique<TIniKeyStore>()), placement_(std::make_unique<TIniKeyStore>()) {
     placement_->AddSubStore("Configuration", settings_.get());
@@ -50,15 +46,11 @@ void TProfile::CreateOptions() {
 }
 
 void TProfile::OpenDataFiles() {
-#ifdef ZEL_HAVE_DATABASES
     OpenDatabases(GlobalPaths.DataFolder + DatabaseFileName, GlobalPaths.DataFolder + GatesFileName);
-#endif
 }
 
 void TProfile::CloseDataFiles() {
-#ifdef ZEL_HAVE_DATABASES
     CloseDatabases();
-#endif
 }
 
 void TProfile::FlushStores() {
