@@ -31,7 +31,9 @@ int main(int argc, char** argv) {
     if (window.Terminating()) return window.ExitCode();
     window.show();
     // Automated runs (tests, the start-up benchmark) end the program this long after the window is shown.
-    if (const char* ms = std::getenv("ZELNORIA_QUIT_AFTER_SHOWN_MS"))
+    if (const char* ms = std::getenv("ZELNORIA_QUIT_AFTER_SHOWN_MS")) {
+        std::cerr << "zelnoria: main window shown" << std::endl;
         QTimer::singleShot(std::atoi(ms), &app, &QCoreApplication::quit);
+    }
     return app.exec();
 }
