@@ -36,8 +36,9 @@ void WriteFile(const std::string& name, const std::string& content, bool append)
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || !in.eof()) throw std::runtime_error("cannot read the send log file '" + path.string() + "'");
+    std::string data;
+    if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in || in.bad()) throw std::runtime_error("cannot read the send log file '" + path.string() + "'");
     return data;
 }
 
@@ -76,6 +77,8 @@ std::string FileNamePart(const std::string& method) {
 }
 
 // The end record of a ZIP archive without entries (libzip writes nothing at all for one).
+constexpr zip_uint32_t DeflateLevel = 6;
+
 const char EmptyZip[22] = {'P', 'K', 5, 6};
 
 std::string ZipErrorText(zip_error_t* error) {
@@ -211,7 +214,8 @@ bool THTTPLogger::PackLogs(TStream& stream) {
             throw std::runtime_error("cannot pack the send log file '" + name + "': " + message);
         }
         auto i = static_cast<zip_uint64_t>(index);
-        zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, 0);
+        // zlib's default level; libzip's own default (9) would also mark the entry with a flag.
+        zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, DeflateLevel);
         zip_file_set_mtime(archive, i, packed, 0);
         zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_DOS, 0);
     }
