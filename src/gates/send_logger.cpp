@@ -76,9 +76,9 @@ std::string FileNamePart(const std::string& method) {
     return part;
 }
 
-// The end record of a ZIP archive without entries (libzip writes nothing at all for one).
 constexpr zip_uint32_t DeflateLevel = 6;
 
+// The end record of a ZIP archive without entries (libzip writes nothing at all for one).
 const char EmptyZip[22] = {'P', 'K', 5, 6};
 
 std::string ZipErrorText(zip_error_t* error) {
