@@ -1,6 +1,10 @@
 #include "gates/send_logger.h"
 
+#include "core/date_utils.h"
 #include "core/encoding.h"
+#include "core/options.h"
+#include "core/paths.h"
+#include "core/version.h"
 
 #include <zip.h>
 
@@ -22,12 +26,6 @@ constexpr char Separator = '\\';
 constexpr char Separator = '/';
 #endif
 
-// Folder and file names are program text; on disk they are UTF-8.
-fs::path NativePath(const std::string& text) {
-    std::string utf8 = toUtf8(text);
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 void WriteFile(const std::string& name, const std::string& content, bool append) {
     std::ofstream out(NativePath(name), std::ios::binary | (append ? std::ios::app : std::ios::trunc));
     if (out) out.write(content.data(), static_cast<std::streamsize>(content.size()));
@@ -42,27 +40,14 @@ std::string ReadFile(const fs::path& path) {
     return data;
 }
 
-std::tm LocalNow(int* milliseconds = nullptr) {
+std::tm LocalNow(int* milliseconds) {
     auto now = std::chrono::system_clock::now();
     std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm tm{};
     localtime_r(&t, &tm);
-    if (milliseconds)
-        *milliseconds = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    *milliseconds =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
     return tm;
-}
-
-// Local offset from UTC in minutes east, daylight saving included when it is in effect.
-int LocalBiasMinutes(const std::tm& tm) {
-    return static_cast<int>(tm.tm_gmtoff / 60);
-}
-
-std::string BiasText(int bias) {
-    char buf[16];
-    int a = bias < 0 ? -bias : bias;
-    std::snprintf(buf, sizeof buf, "%c%02d%02d", bias < 0 ? '-' : '+', a / 60, a % 60);
-    return buf;
 }
 
 // Methods come from gate scripts: anything but letters, digits, '-' and '_' would change the file's path.
@@ -86,6 +71,15 @@ std::string ZipErrorText(zip_error_t* error) {
 }
 
 } // namespace
+
+TSendLogEnvironment CurrentSendLogEnvironment() {
+    TSendLogEnvironment environment;
+    environment.DataFolder = GlobalPaths.DataFolder;
+    environment.VersionText = GlobalVersion.VersionText;
+    environment.GatesVersion = GlobalVersion.GatesVersion;
+    environment.Network = NetworkSettingsFromOptions();
+    return environment;
+}
 
 TSendLogger::TSendLogger(std::string gateText, TSendLogEnvironment environment)
     : GateText(std::move(gateText)), Environment(std::move(environment)) {
@@ -112,16 +106,18 @@ std::string TSendLogger::CounterText() const {
 void TSendLogger::BeginLog() {
     ClearFolder();
     Counter = 1;
-    std::tm now = LocalNow();
-    const int bias = LocalBiasMinutes(now);
     std::string info = "Zelnoria v." + Environment.VersionText + "\r\n";
     info += "Gates v." + std::to_string(Environment.GatesVersion) + "\r\n";
     info += "Gate: " + GateText + "\r\n";
-    info += "TimeZone: " + BiasText(bias) + "\r\n";
-    info += "TimeZoneBias: " + std::to_string(bias) + "\r\n";
-    info += std::string("TimeZoneDaylight: ") + (now.tm_isdst > 0 ? "True" : "False");
+    info += "TimeZone: " + TimeZone() + "\r\n";
+    info += "TimeZoneBias: " + std::to_string(TimeZoneBias()) + "\r\n";
+    info += std::string("TimeZoneDaylight: ") + (TimeZoneDaylight() ? "True" : "False");
     WriteFile(LogFolder() + "info.txt", info, false);
 }
+
+TSendLogger::TSendLogger(std::string gateText) : TSendLogger(std::move(gateText), CurrentSendLogEnvironment()) {}
+
+THTTPLogger::THTTPLogger(std::string gateText) : THTTPLogger(std::move(gateText), CurrentSendLogEnvironment()) {}
 
 THTTPLogger::THTTPLogger(std::string gateText, TSendLogEnvironment environment)
     : TSendLogger(std::move(gateText), std::move(environment)) {

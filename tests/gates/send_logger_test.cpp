@@ -1,5 +1,7 @@
 #include "gates/send_logger.h"
 
+#include "core/paths.h"
+#include "core/version.h"
 #include "gates/http_session.h"
 #include "support/http_server.h"
 #include "support/temp_dir.h"
@@ -292,4 +294,22 @@ TEST(SendLogger, PackLogsOfAnEmptyFolderIsAnEmptyArchive) {
     ASSERT_TRUE(logger.PackLogs(zip));
     ASSERT_EQ(zip.Size(), 22);
     EXPECT_EQ(U32(zip.Data(), 0), 0x06054b50u);
+}
+
+TEST(SendLogger, WithoutAnEnvironmentTheRunningProgramsIsUsed) {
+    TempDir dir;
+    const TPath savedPaths = GlobalPaths;
+    const TVersion savedVersion = GlobalVersion;
+    GlobalPaths.DataFolder = dir.str() + "/";
+    GlobalVersion.VersionText = "2.1.4.654";
+    GlobalVersion.GatesVersion = 12;
+    THTTPLogger logger("Op v.3");
+    logger.BeginLog();
+    GlobalPaths = savedPaths;
+    GlobalVersion = savedVersion;
+    EXPECT_EQ(logger.LogFolder(), dir.str() + "/Log/HTTP/");
+    const std::string info = ReadText(HttpFolder(dir) / "info.txt");
+    EXPECT_EQ(info.rfind("Zelnoria v.2.1.4.654\r\nGates v.12\r\nGate: Op v.3\r\n", 0), 0u) << info;
+    // No settings object: the default proxy choice.
+    EXPECT_NE(info.find("\r\nProxyMethod: IE\r\n"), std::string::npos) << info;
 }
