@@ -590,3 +590,28 @@ TEST(HTTPSession, SettingsObjectFillsTheNetworkSettings) {
     EXPECT_EQ(session.SocksUsername, "u");
     EXPECT_EQ(session.CAFile, "/tmp/ca.pem");
 }
+
+TEST(HTTPSession, DownloadIntoAStreamReportsItsProgress) {
+    TestHttpServer server;
+    TestHttpResponse big;
+    big.body = std::string(300000, 'z') + "tail";
+    server.Answer("/file", big);
+    TMyHTTPSend session(Direct());
+    TMemoryStream target;
+    int64_t lastReceived = 0, lastTotal = 0;
+    int calls = 0;
+    session.OutputStream = &target;
+    session.OnReceive = [&](int64_t received, int64_t total) {
+        EXPECT_GE(received, lastReceived);
+        lastReceived = received;
+        lastTotal = total;
+        ++calls;
+    };
+    session.Reset();
+    ASSERT_TRUE(session.HTTPMethod("GET", server.url("/file")));
+    EXPECT_EQ(target.Data(), big.body);
+    EXPECT_EQ(session.Document.Size(), 0);
+    EXPECT_GT(calls, 1);
+    EXPECT_EQ(lastReceived, static_cast<int64_t>(big.body.size()));
+    EXPECT_EQ(lastTotal, static_cast<int64_t>(big.body.size()));
+}
