@@ -27,6 +27,19 @@ TNetworkSettings Direct() {
     return s;
 }
 
+// A proxy on 127.0.0.1, with a user and password when the name is not empty.
+TNetworkSettings ProxySettings(const std::string& mode, int port, const std::string& user = {},
+                               const std::string& password = {}) {
+    TNetworkSettings s;
+    s.Proxy = mode;
+    s.ProxyHost = "127.0.0.1";
+    s.ProxyPort = port;
+    s.ProxyAuth = !user.empty();
+    s.ProxyName = user;
+    s.ProxyPass = password;
+    return s;
+}
+
 TestHttpResponse Html(const std::string& body) {
     TestHttpResponse r;
     r.headers = {{"Content-Type", "text/html; charset=windows-1251"}};
@@ -218,40 +231,35 @@ TEST(HTTPSession, RedirectChainResolvesRelativeTargets) {
     EXPECT_EQ(targets, (std::vector<std::string>{"/a/b/c", "/a/b/d", "/a/x/y", "/a/x/y?q=1"}));
 }
 
-TEST(HTTPSession, RedirectChainStopsAfterTenFollowedRequests) {
+TEST(HTTPSession, RedirectsThatEndWithTheLast3xxAnswer) {
     TestHttpServer server;
     server.Handle("/loop",
                   [](const TestHttpRequest& r) { return Redirect("/loop?n=" + std::to_string(r.target.size())); });
-    TMyHTTPSend session(Direct());
-    session.Reset();
-    session.FollowRedirects = true;
-    EXPECT_TRUE(session.HTTPMethod("GET", server.url("/loop")));
-    EXPECT_EQ(session.ResultCode, 302);
-    EXPECT_EQ(server.requestCount(), 11u);
-}
-
-TEST(HTTPSession, WithoutFollowingA302IsReturnedAsItIs) {
-    TestHttpServer server;
-    server.Answer("/old", Redirect("/new"));
-    TMyHTTPSend session(Direct());
-    session.Reset();
-    ASSERT_TRUE(session.HTTPMethod("GET", server.url("/old")));
-    EXPECT_EQ(session.ResultCode, 302);
-    EXPECT_EQ(session.URL, server.url("/old"));
-    EXPECT_EQ(server.requestCount(), 1u);
-}
-
-TEST(HTTPSession, RedirectWithoutLocationEndsWithThe3xx) {
-    TestHttpServer server;
-    TestHttpResponse r;
-    r.status = 302;
-    server.Answer("/nowhere", r);
-    TMyHTTPSend session(Direct());
-    session.Reset();
-    session.FollowRedirects = true;
-    EXPECT_TRUE(session.HTTPMethod("GET", server.url("/nowhere")));
-    EXPECT_EQ(session.ResultCode, 302);
-    EXPECT_EQ(server.requestCount(), 1u);
+    TestHttpResponse noLocation;
+    noLocation.status = 302;
+    server.Answer("/nowhere", noLocation);
+    struct Case {
+        std::string path;
+        bool follow;
+        size_t requests;
+    };
+    const std::vector<Case> cases = {
+        {"/loop", true, 11},   // the first request and ten followed ones
+        {"/loop", false, 1},   // not following: the 302 as it is
+        {"/nowhere", true, 1}, // no Location line: nothing to follow
+    };
+    for (const auto& c : cases) {
+        const size_t before = server.requestCount();
+        TMyHTTPSend session(Direct());
+        session.Reset();
+        session.FollowRedirects = c.follow;
+        EXPECT_TRUE(session.HTTPMethod("GET", server.url(c.path))) << c.path;
+        EXPECT_EQ(session.ResultCode, 302) << c.path;
+        EXPECT_EQ(server.requestCount() - before, c.requests) << c.path;
+        if (c.requests == 1) {
+            EXPECT_EQ(session.URL, server.url(c.path));
+        }
+    }
 }
 
 TEST(HTTPSession, RedirectedPostDoesNotSendItsBodyAgain) {
@@ -476,13 +484,7 @@ TEST(HTTPSession, HttpProxyWithAuthentication) {
     TestTinyProxy proxy("zuser", "zpass");
     TestHttpServer server;
     server.Answer("/via", Html("through the proxy"));
-    TNetworkSettings s;
-    s.Proxy = "HTTP";
-    s.ProxyHost = "127.0.0.1";
-    s.ProxyPort = proxy.port();
-    s.ProxyAuth = true;
-    s.ProxyName = "zuser";
-    s.ProxyPass = "zpass";
+    TNetworkSettings s = ProxySettings("HTTP", proxy.port(), "zuser", "zpass");
     TMyHTTPSend session(s);
     session.Reset();
     ASSERT_TRUE(session.HTTPMethod("GET", server.url("/via"))) << session.SocketErrorDesc << proxy.log();
@@ -506,10 +508,7 @@ TEST(HTTPSession, HttpsThroughTheHttpProxy) {
     auto cert = MakeTestCertificate();
     TestHttpServer server({.certFile = cert->certFile, .keyFile = cert->keyFile});
     server.Answer("/tunnel", Html("tunnelled"));
-    TNetworkSettings s;
-    s.Proxy = "HTTP";
-    s.ProxyHost = "127.0.0.1";
-    s.ProxyPort = proxy.port();
+    TNetworkSettings s = ProxySettings("HTTP", proxy.port());
     s.CAFile = cert->certFile;
     TMyHTTPSend session(s);
     session.Reset();
@@ -543,13 +542,7 @@ TEST(HTTPSession, Socks5InLowerCaseWithAuthentication) {
     TestMicroSocks socks("suser", "spass");
     TestHttpServer server;
     server.Answer("/socks", Html("socks"));
-    TNetworkSettings s;
-    s.Proxy = "socks5";
-    s.ProxyHost = "127.0.0.1";
-    s.ProxyPort = socks.port();
-    s.ProxyAuth = true;
-    s.ProxyName = "suser";
-    s.ProxyPass = "spass";
+    TNetworkSettings s = ProxySettings("socks5", socks.port(), "suser", "spass");
     TMyHTTPSend session(s);
     session.Reset();
     ASSERT_TRUE(session.HTTPMethod("GET", server.url("/socks"))) << session.SocketErrorDesc;
