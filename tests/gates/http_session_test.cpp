@@ -167,6 +167,18 @@ TEST(HTTPSession, RequestCarriesOurHeadersInOrderAndTheCookies) {
     EXPECT_FALSE(r.hasHeader("Accept-Encoding"));
 }
 
+TEST(TestHttpServer, FallbackHandlerAndMissingPaths) {
+    TestHttpServer server;
+    TMyHTTPSend session(Direct());
+    session.Reset();
+    ASSERT_TRUE(session.HTTPMethod("GET", server.url("/missing")));
+    EXPECT_EQ(session.ResultCode, 404);
+    server.Handle("*", [](const TestHttpRequest& r) { return Html("any " + r.path); });
+    session.Reset();
+    ASSERT_TRUE(session.HTTPMethod("GET", server.url("/missing?x")));
+    EXPECT_EQ(session.Document.Data(), "any /missing");
+}
+
 TEST(HTTPSession, PostSendsTheDocumentWithItsMimeType) {
     TestHttpServer server;
     server.Answer("/post", Html("done"));
