@@ -1,6 +1,7 @@
 #include "storage/databases.h"
 
-#include "core/encoding.h"
+#include "core/paths.h"
+#include "core/version.h"
 #include "storage/schema.h"
 
 #include <filesystem>
@@ -11,18 +12,11 @@ TGlobalDatabase GlobalDatabase;
 
 namespace {
 
-std::int32_t gatesVersion = 0;
-
-std::filesystem::path nativePath(const std::string& path) {
-    const std::string utf8 = toUtf8(path);
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 // An empty file is an empty database: the creation that should have filled it failed or never ran
 // (the schema steps roll back to nothing), so it gets its schema now rather than failing every start.
 bool isEmptyFile(const std::string& path) {
     std::error_code ec;
-    return std::filesystem::file_size(nativePath(path), ec) == 0 && !ec;
+    return std::filesystem::file_size(NativePath(path), ec) == 0 && !ec;
 }
 
 // Runs the statements as one transaction; a failure is rolled back and dropped, so the file stays as it
@@ -71,7 +65,7 @@ TSQLiteDatabase& TGlobalDatabase::Get() const {
 }
 
 bool EnsureFileExists(const std::string& path) {
-    const std::filesystem::path file = nativePath(path);
+    const std::filesystem::path file = NativePath(path);
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) return false;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -118,7 +112,7 @@ bool OpenDatabases(const std::string& mainFile, const std::string& gatesFile) {
     // A file without its Config table raises here.
     db.QueryInt64("SELECT ParamValue from Config where ParamName='dbversion'");
     db.QueryInt64("SELECT ParamValue from gates.Config where ParamName='dbversion'");
-    gatesVersion =
+    GlobalVersion.GatesVersion =
         static_cast<std::int32_t>(db.QueryInt64("SELECT ParamValue FROM gates.Config WHERE ParamName='gatesversion'"));
     return true;
 }
@@ -138,5 +132,5 @@ void CloseDatabases() {
 }
 
 std::int32_t OpenedGatesVersion() {
-    return gatesVersion;
+    return GlobalVersion.GatesVersion;
 }

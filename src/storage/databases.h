@@ -39,7 +39,8 @@ bool OpenDatabases(const std::string& dataFolder);
 // Detaches the gates file and closes the connection, rolling back a transaction left open.
 void CloseDatabases();
 
-// Version of the gate set ("gatesversion" in the gates file) as read by the last OpenDatabases.
+// Version of the gate set ("gatesversion" in the gates file) as read by the last OpenDatabases; the same
+// value is in GlobalVersion.GatesVersion.
 std::int32_t OpenedGatesVersion();
 
 // Steps of OpenDatabases, open for tests and tools.
