@@ -5,7 +5,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
 
 namespace {
 
@@ -202,7 +201,8 @@ sqlite3_stmt* TSQLiteDatabase::PrepareStatement(const std::string& sql, std::str
 
 void TSQLiteDatabase::BindParams(sqlite3_stmt* stmt, const std::string& sql) {
     for (const TSQliteParam& p : params_) {
-        const int index = sqlite3_bind_parameter_index(stmt, engineText(p.name).c_str());
+        const int index = isAscii(p.name) ? sqlite3_bind_parameter_index(stmt, p.name.c_str())
+                                          : sqlite3_bind_parameter_index(stmt, toUtf8(p.name).c_str());
         if (index == 0) continue;
         int rc = SQLITE_OK;
         switch (p.kind) {
@@ -213,7 +213,8 @@ void TSQLiteDatabase::BindParams(sqlite3_stmt* stmt, const std::string& sql) {
             rc = sqlite3_bind_double(stmt, index, p.floatValue);
             break;
         case TSQliteParam::kText: {
-            const std::string text = toUtf8(p.textValue);
+            std::string converted;
+            const std::string& text = isAscii(p.textValue) ? p.textValue : (converted = toUtf8(p.textValue));
             rc = sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }
@@ -452,6 +453,7 @@ void TSQLiteTransaction::Commit() {
 }
 
 void TSQLiteTransaction::Rollback() noexcept {
+    if (!open_) return;
     open_ = false;
     try {
         db_.Rollback();
@@ -460,10 +462,10 @@ void TSQLiteTransaction::Rollback() noexcept {
     }
 }
 
-TSQLiteSavepoint::TSQLiteSavepoint(TSQLiteDatabase& db) : db_(db) {
-    static std::atomic<unsigned> counter{0};
-    name_ = "zel_savepoint_" + std::to_string(++counter);
+TSQLiteSavepoint::TSQLiteSavepoint(TSQLiteDatabase& db)
+    : db_(db), name_("zel_savepoint_" + std::to_string(db.savepointDepth_ + 1)) {
     db_.Savepoint(name_);
+    ++db_.savepointDepth_;
 }
 
 TSQLiteSavepoint::~TSQLiteSavepoint() {
@@ -473,10 +475,13 @@ TSQLiteSavepoint::~TSQLiteSavepoint() {
 void TSQLiteSavepoint::Release() {
     db_.ReleaseSavepoint(name_);
     open_ = false;
+    --db_.savepointDepth_;
 }
 
 void TSQLiteSavepoint::Rollback() noexcept {
+    if (!open_) return;
     open_ = false;
+    --db_.savepointDepth_;
     try {
         db_.RollbackToSavepoint(name_);
         db_.ReleaseSavepoint(name_);

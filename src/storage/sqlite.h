@@ -97,10 +97,12 @@ public:
     // connection holds an error code, the message alone otherwise.
     [[noreturn]] void RaiseSQLError(const std::string& message, const std::string& sql) const;
 
+    // The bare engine handle, for tools and benchmarks that compare against the C API.
     sqlite3* Handle() const { return db_; }
 
 private:
     friend class TSQLiteUniTable;
+    friend class TSQLiteSavepoint;
 
     // Prepared (or reused) statement with the pending parameters bound; key receives the cache key, with
     // which the caller hands the statement back to ReleaseStatement. Raises with the layer's messages.
@@ -117,6 +119,8 @@ private:
 
     sqlite3* db_ = nullptr;
     bool inTransaction_ = false;
+    // Open TSQLiteSavepoint objects; names follow the depth, so their statements repeat and are reused.
+    int savepointDepth_ = 0;
     std::vector<TSQliteParam> params_;
     // Idle prepared statements, most recently used first; a statement in use is not in the cache.
     std::list<CachedStatement> cache_;

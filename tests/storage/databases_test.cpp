@@ -52,11 +52,13 @@ std::int64_t count(const std::string& sql) {
     return GlobalDatabase->QueryInt64(sql);
 }
 
-// A version 1 main file: the current schema without History.DeliveryStatus and Stats.
+// A version 1 main file: the current schema without History.DeliveryStatus and Stats. Version 0 writes
+// no "dbversion" row.
 void writeMainVersion1(const std::string& file, int version = 1, bool withStats = false) {
     TSQLiteDatabase db(file);
     db.Exec("CREATE TABLE Config (ParamName TEXT NOT NULL,ParamValue TEXT NOT NULL)");
-    db.Exec("INSERT INTO Config (ParamName,ParamValue) VALUES('dbversion', " + std::to_string(version) + ")");
+    if (version > 0)
+        db.Exec("INSERT INTO Config (ParamName,ParamValue) VALUES('dbversion', " + std::to_string(version) + ")");
     db.Exec("CREATE TABLE History (ID INTEGER PRIMARY KEY AUTOINCREMENT, DATETIME TIMESTAMP NOT NULL, FromPhone TEXT, "
             "GateName TEXT, Message TEXT, Phone TEXT, Signature TEXT, Subject TEXT, MultiMedia BLOB)");
     db.Exec("CREATE TABLE PhoneBook (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT NOT NULL, Phone TEXT NOT NULL, "
@@ -287,6 +289,24 @@ TEST(Databases, VersionAboveCurrentTakesNoStepAndIsWrittenBackAs2) {
     profile.Open();
     EXPECT_EQ(GlobalDatabase->QueryText("SELECT ParamValue FROM Config WHERE ParamName='dbversion'"), "2");
     EXPECT_EQ(columns("main", "History").find("DeliveryStatus"), std::string::npos);
+}
+
+TEST(Databases, FileWithoutVersionRowTakesTheVersion2Step) {
+    TestProfile profile(false);
+    writeMainVersion1(profile.mainFile(), 0);
+    profile.Open();
+    EXPECT_EQ(count("SELECT count(*) FROM History WHERE DeliveryStatus = 0"), 1);
+    EXPECT_EQ(columns("main", "Stats"), "Date,GateName,SendCount,SendError,Posted");
+}
+
+TEST(Databases, FailingSchemaCreationLeavesNothingBehind) {
+    TempDir dir;
+    TSQLiteDatabase db((dir / "main.db3").string());
+    // A table that is there already makes a late creation step fail.
+    db.Exec("CREATE TABLE LastItems (x)");
+    CreateMainSchema(db);
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(db.QueryInt64("SELECT count(*) FROM sqlite_master"), 1);
 }
 
 TEST(Databases, FailingUpgradeRollsBackAndIsTriedAgainAtTheNextStart) {

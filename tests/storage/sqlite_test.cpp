@@ -352,3 +352,23 @@ TEST_F(SQLiteTest, UpperServesACaseInsensitiveCyrillicSearch) {
     db->BindText(":Part", "%" + R("АРИ") + "%");
     EXPECT_EQ(db->QueryText("SELECT Name FROM T WHERE upper(Name) LIKE upper(:Part)"), R("Мария"));
 }
+
+TEST_F(SQLiteTest, NestedSavepointsUndoOnlyTheirOwnUnit) {
+    db->BeginTransaction();
+    {
+        TSQLiteSavepoint outer(*db);
+        insert("outer");
+        {
+            TSQLiteSavepoint inner(*db);
+            insert("inner");
+        } // not released: undone
+        {
+            TSQLiteSavepoint inner(*db);
+            insert("second inner");
+            inner.Release();
+        }
+        outer.Release();
+    }
+    db->Commit();
+    EXPECT_EQ(db->QueryText("SELECT group_concat(Name) FROM (SELECT Name FROM T ORDER BY ID)"), "outer,second inner");
+}
