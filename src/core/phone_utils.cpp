@@ -1,5 +1,6 @@
 #include "core/phone_utils.h"
 
+#include "core/options.h"
 #include "core/text_utils.h"
 
 #include <algorithm>
@@ -109,7 +110,9 @@ std::string FormatPhone(std::string_view number, std::string_view format, bool f
 }
 
 std::string FormatPhone(std::string_view number, std::string_view format) {
-    return FormatPhone(number, format, true);
+    // Before the settings exist (tools, early start-up) numbers show formatted, as the setting's default says.
+    const bool formatted = GlobalOptions ? GlobalOptions->ReadBool("Interface\\FormatPhones") : true;
+    return FormatPhone(number, format, formatted);
 }
 
 std::string FormatNameAndPhone(std::string_view name, std::string_view number, std::string_view format) {
