@@ -131,6 +131,20 @@ void BM_ImportGateSetFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportGateSetFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Inside a caller's transaction every gate gets a savepoint of its own.
+void BM_ImportGateSetSavepointPerGate(benchmark::State& state) {
+    const std::string file = bench().setFile;
+    for (auto _ : state) {
+        state.PauseTiming();
+        emptyGates();
+        state.ResumeTiming();
+        GlobalDatabase->BeginTransaction();
+        if (!ImportGatesFile(file, true)) state.SkipWithError("import failed");
+        GlobalDatabase->Commit();
+    }
+}
+BENCHMARK(BM_ImportGateSetSavepointPerGate)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // What each gate in its own transaction would cost: one commit per gate.
 void BM_ImportGateSetOneTransactionPerGate(benchmark::State& state) {
     const std::string file = bench().setFile;
