@@ -230,17 +230,21 @@ bool ImportGateList(const pugi::xml_node& root, bool skipVersionTest) {
     while (true) {
         db.BeginTransaction();
         size_t done = 0;
+        std::string error;
         for (; done < count; ++done) {
             try {
                 importGateRows(db, gates[done], skipVersionTest);
             } catch (const std::exception& e) {
                 db.ClearParams();
-                ReportImportError(e.what());
+                error = e.what();
                 break;
             }
         }
         if (done < count) {
+            // Reported once the transaction is gone: a message box runs the event loop, and nothing that
+            // runs meanwhile should find the database in the middle of an import.
             rollbackQuietly(db);
+            ReportImportError(error);
             ok = false;
             count = done;
             continue;
