@@ -131,6 +131,19 @@ void BM_ImportGateSetFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportGateSetFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The reading and parsing part of the import alone.
+void BM_ReadAndParseGateSetFile(benchmark::State& state) {
+    const std::string file = bench().setFile;
+    for (auto _ : state) {
+        TMemoryStream data;
+        data.LoadFromFile(NativePath(file).string());
+        pugi::xml_document doc;
+        LoadXmlDocument(doc, data.Data(), file);
+        benchmark::DoNotOptimize(doc.first_child());
+    }
+}
+BENCHMARK(BM_ReadAndParseGateSetFile)->Unit(benchmark::kMillisecond);
+
 // Inside a caller's transaction every gate gets a savepoint of its own.
 void BM_ImportGateSetSavepointPerGate(benchmark::State& state) {
     const std::string file = bench().setFile;
