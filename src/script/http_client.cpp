@@ -1,17 +1,6 @@
 #include "script/http_client.h"
 
-namespace {
-
-std::string_view trimmed(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.substr(b, e - b);
-}
-
-} // namespace
+#include "core/utils.h"
 
 THTTPClient::THTTPClient() : headers_(std::make_unique<TPropList>()) {}
 
@@ -35,10 +24,10 @@ void THTTPClient::PublishAnswer(std::string_view url, const std::vector<std::str
         std::string_view l = line;
         size_t colon = l.find(':');
         if (colon == std::string_view::npos) {
-            std::string_view whole = trimmed(l);
+            std::string whole = Trim(l);
             if (!whole.empty()) SetValue(whole, Variant(whole));
             continue;
         }
-        SetValue(trimmed(l.substr(0, colon)), Variant(trimmed(l.substr(colon + 1))));
+        SetValue(Trim(l.substr(0, colon)), Variant(Trim(l.substr(colon + 1))));
     }
 }
