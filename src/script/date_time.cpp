@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cmath>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -325,13 +324,6 @@ bool scanTime(Scanner& sc, double& out) {
     return TryEncodeTime(hour, minute, second, ms, out);
 }
 
-std::tm localNow(std::time_t& t) {
-    t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return tm;
-}
-
 } // namespace
 
 bool TryEncodeDate(int year, int month, int day, double& out) {
@@ -346,12 +338,6 @@ bool TryEncodeTime(int hour, int minute, int second, int millisecond, double& ou
         return false;
     out = (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + millisecond) / 86400000.0;
     return true;
-}
-
-double EncodeDate(int year, int month, int day) {
-    double d;
-    if (!TryEncodeDate(year, month, day, d)) throw EDateTimeError("Invalid argument to date encode");
-    return d;
 }
 
 DateTimeParts DecodeDateTime(double value) {
@@ -370,17 +356,6 @@ DateTimeParts DecodeDateTime(double value) {
     // 1970-01-01 was a Thursday (5 when Sunday is 1).
     p.dayOfWeek = static_cast<int>(((unixDays + 4) % 7 + 7) % 7) + 1;
     return p;
-}
-
-double Now() {
-    std::time_t t;
-    std::tm tm = localNow(t);
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    double d, tod;
-    TryEncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, d);
-    TryEncodeTime(tm.tm_hour, tm.tm_min, tm.tm_sec < 60 ? tm.tm_sec : 59, static_cast<int>(ts.tv_nsec / 1000000), tod);
-    return d + tod;
 }
 
 double Date() {
@@ -421,30 +396,4 @@ double StrToDateTime(std::string_view text) {
     double d;
     if (!TryStrToDateTime(text, d)) throw EDateTimeError("'" + std::string(text) + "' is not a valid date and time");
     return d;
-}
-
-int64_t DateTimeToUnix(double value) {
-    return std::llround((value - UnixDateDelta) * 86400.0);
-}
-
-double UnixToDateTime(int64_t seconds) {
-    return static_cast<double>(seconds) / 86400.0 + UnixDateDelta;
-}
-
-int TimeZoneBias() {
-    std::time_t t;
-    std::tm tm = localNow(t);
-    return static_cast<int>(tm.tm_gmtoff / 60);
-}
-
-std::string TimeZone() {
-    int bias = TimeZoneBias();
-    int a = std::abs(bias);
-    return std::string(bias < 0 ? "-" : "+") + twoDigits(a / 60) + twoDigits(a % 60);
-}
-
-double AdjustTimeZone(double value, int bias, bool addDaylightHour, bool daylightNow) {
-    double result = value - (TimeZoneBias() - bias) * OneMinute;
-    if (addDaylightHour && daylightNow) result += OneHour;
-    return result;
 }

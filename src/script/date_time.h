@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/date_utils.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -14,13 +16,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-constexpr double OneHour = 1.0 / 24;
-constexpr double OneMinute = 1.0 / 1440;
-constexpr double OneSecond = 1.0 / 86400;
-constexpr double OneMillisecond = 1.0 / 86400000;
-// Days from 1899-12-30 to 1970-01-01.
-constexpr double UnixDateDelta = 25569;
-
 struct DateTimeParts {
     int year = 1899, month = 12, day = 30;
     int hour = 0, minute = 0, second = 0, millisecond = 0;
@@ -29,10 +24,8 @@ struct DateTimeParts {
 
 bool TryEncodeDate(int year, int month, int day, double& out);
 bool TryEncodeTime(int hour, int minute, int second, int millisecond, double& out);
-double EncodeDate(int year, int month, int day); // EDateTimeError for an invalid date
 DateTimeParts DecodeDateTime(double value);
 
-double Now();
 double Date();
 double Time();
 double DateOf(double value);
@@ -41,14 +34,3 @@ double TimeOf(double value);
 std::string FormatDateTime(std::string_view format, double value);
 bool TryStrToDateTime(std::string_view text, double& out);
 double StrToDateTime(std::string_view text); // EDateTimeError when the text is no date and time
-
-int64_t DateTimeToUnix(double value);
-double UnixToDateTime(int64_t seconds);
-
-// The local offset from UTC in minutes, east positive, as it is in effect now.
-int TimeZoneBias();
-// That offset as "+hhmm" or "-hhmm".
-std::string TimeZone();
-// A local time turned into the time of the zone `bias` minutes east of UTC, one hour more when asked and
-// daylight-saving time is in effect now.
-double AdjustTimeZone(double value, int bias, bool addDaylightHour, bool daylightNow);

@@ -16,27 +16,6 @@ double dt(int y, int mo, int d, int h = 0, int n = 0, int s = 0) {
     return date + time;
 }
 
-// Sets the process's time zone for one test and restores it afterwards.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* tz) {
-        if (const char* old = std::getenv("TZ")) saved_ = old, had_ = true;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (had_)
-            setenv("TZ", saved_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string saved_;
-    bool had_ = false;
-};
-
 } // namespace
 
 TEST(LibraryDateTime, EncodeAndDecodeRoundTrip) {
@@ -53,12 +32,6 @@ TEST(LibraryDateTime, EncodeAndDecodeRoundTrip) {
     double d;
     EXPECT_FALSE(TryEncodeDate(2025, 2, 29, d));
     EXPECT_TRUE(TryEncodeDate(2024, 2, 29, d));
-}
-
-TEST(LibraryDateTime, UnixConversionsRound) {
-    EXPECT_EQ(DateTimeToUnix(25569.5), 43200);
-    EXPECT_EQ(UnixToDateTime(86400), 25570.0);
-    EXPECT_EQ(DateTimeToUnix(UnixToDateTime(1766577600)), 1766577600);
 }
 
 TEST(LibraryDateTime, StrToDateTimeReadsRussianShortFormats) {
@@ -110,25 +83,4 @@ TEST(LibraryDateTime, DateAndTimeParts) {
     EXPECT_EQ(Date(), DateOf(now));
     EXPECT_GE(Time(), 0.0);
     EXPECT_LT(Time(), 1.0);
-}
-
-TEST(LibraryDateTime, TimeZoneEastOfUtc) {
-    ScopedTimeZone tz("MSK-3");
-    EXPECT_EQ(TimeZoneBias(), 180);
-    EXPECT_EQ(TimeZone(), "+0300");
-}
-
-TEST(LibraryDateTime, TimeZoneWestOfUtcWithMinutes) {
-    ScopedTimeZone tz("NST3:30");
-    EXPECT_EQ(TimeZoneBias(), -210);
-    EXPECT_EQ(TimeZone(), "-0330");
-}
-
-TEST(LibraryDateTime, AdjustTimeZoneShiftsToTheOtherZone) {
-    ScopedTimeZone tz("MSK-3");
-    double local = dt(2026, 1, 1, 12);
-    EXPECT_NEAR(AdjustTimeZone(local, 0, false, true), dt(2026, 1, 1, 9), 1e-9);
-    EXPECT_NEAR(AdjustTimeZone(local, 240, false, false), dt(2026, 1, 1, 13), 1e-9);
-    EXPECT_NEAR(AdjustTimeZone(local, 180, true, true), dt(2026, 1, 1, 13), 1e-9);
-    EXPECT_NEAR(AdjustTimeZone(local, 180, true, false), local, 1e-9);
 }

@@ -79,7 +79,8 @@ TEST(LibraryFormat, MatchesOracleTable) {
                                         : FormatDateTime(fromUtf8(c.format), parseDate(c.args));
         // The generator prints Cyrillic as UTF-8 but the no-break space as its Windows-1251 byte.
         std::string utf8 = toUtf8(got);
-        for (size_t p; (p = utf8.find("\xC2\xA0")) != std::string::npos;) utf8.replace(p, 2, "\xA0");
+        for (size_t p; (p = utf8.find("\xC2\xA0")) != std::string::npos;)
+            utf8.replace(p, 2, "\xA0");
         EXPECT_EQ(utf8, c.expected);
     }
 }

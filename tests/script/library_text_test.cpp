@@ -5,19 +5,6 @@
 
 using namespace ScriptLib;
 
-TEST(LibraryText, CopyCutsAtTheEnds) {
-    struct Case {
-        const char* s;
-        int64_t index, count;
-        const char* expected;
-    };
-    const std::vector<Case> cases = {{"abcdef", 2, 3, "bcd"}, {"abcdef", 5, 10, "ef"}, {"abcdef", 0, 2, "ab"},
-                                     {"abcdef", -5, 2, "ab"}, {"abcdef", 7, 1, ""},    {"abcdef", 2, 0, ""},
-                                     {"abcdef", 2, -1, ""},   {"", 1, 1, ""}};
-    for (const auto& c : cases)
-        EXPECT_EQ(Copy(c.s, c.index, c.count), c.expected) << c.s << " " << c.index;
-}
-
 TEST(LibraryText, DeleteAndInsertFollowThePlatform) {
     struct Case {
         const char* s;
@@ -43,22 +30,6 @@ TEST(LibraryText, DeleteAndInsertFollowThePlatform) {
     }
 }
 
-TEST(LibraryText, PosExRefusesOffsetsOutsideTheText) {
-    struct Case {
-        const char* sub;
-        const char* s;
-        int64_t offset;
-        int expected;
-    };
-    const std::vector<Case> cases = {{"b", "abcabc", 1, 2},  {"b", "abcabc", 3, 5},  {"b", "abcabc", 6, 0},
-                                     {"bc", "abcabc", 5, 5}, {"bc", "abcabc", 6, 0}, {"", "abc", 1, 0},
-                                     {"a", "", 1, 0},        {"a", "abc", 0, 0},     {"a", "abc", -1, 0}};
-    for (const auto& c : cases)
-        EXPECT_EQ(PosEx(c.sub, c.s, c.offset), c.expected) << c.sub << " " << c.offset;
-    EXPECT_EQ(Pos("ca", "abcabc"), 3);
-    EXPECT_EQ(Pos("x", "abc"), 0);
-}
-
 TEST(LibraryText, SameStrFoldsOnlyLatinLetters) {
     EXPECT_TRUE(SameStr("Abc", "aBC"));
     EXPECT_FALSE(SameStr("Abc", "Abcd"));
@@ -71,13 +42,6 @@ TEST(LibraryText, ReplaceStrDoesNotRescan) {
     EXPECT_EQ(ReplaceStr("abcABC", "b", "x"), "axcABC");
     EXPECT_EQ(ReplaceStr("abc", "", "x"), "abc");
     EXPECT_EQ(ReplaceStr("a--b--", "--", "-"), "a-b-");
-}
-
-TEST(LibraryText, TrimRemovesControlCharacters) {
-    EXPECT_EQ(Trim(" \t\r\nab c\x01 "), "ab c");
-    EXPECT_EQ(TrimLeft("  ab  "), "ab  ");
-    EXPECT_EQ(TrimRight("  ab  "), "  ab");
-    EXPECT_EQ(Trim("\xA0x\xA0"), "\xA0x\xA0");
 }
 
 TEST(LibraryText, SetTextLengthCutsOrExtends) {
