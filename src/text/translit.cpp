@@ -1,6 +1,7 @@
 #include "text/translit.h"
 
 #include "core/encoding.h"
+#include "core/paths.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -76,7 +77,7 @@ struct IniEntry {
 // The INI layout of a table file. A key line before the first section belongs to no section.
 std::vector<IniEntry> readIni(const std::string& fileName, bool& readable) {
     std::vector<IniEntry> entries;
-    std::ifstream in(fs::path(toUtf8(fileName)), std::ios::binary);
+    std::ifstream in(NativePath(fileName), std::ios::binary);
     readable = static_cast<bool>(in);
     if (!readable) return entries;
     std::string section;
@@ -114,14 +115,13 @@ std::string withDelimiter(std::string folder) {
 
 void scanFolder(const std::string& folder, std::vector<std::unique_ptr<TTranslitTableDesc>>& tables) {
     std::error_code ec;
-    fs::directory_iterator it(fs::path(toUtf8(folder)), ec);
+    fs::directory_iterator it(NativePath(folder), ec);
     if (ec) return;
     std::vector<std::string> names;
     for (const auto& entry : it) {
         std::error_code dirError;
         if (entry.is_directory(dirError)) continue;
-        const std::u8string utf8 = entry.path().filename().u8string();
-        std::string name = fromUtf8(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
+        std::string name = PathText(entry.path().filename());
         if (name.size() > 4 && AnsiSameText(std::string_view(name).substr(name.size() - 4), ".ttb"))
             names.push_back(std::move(name));
     }
@@ -156,7 +156,11 @@ void TTranslit::LoadTables(const std::string& translitFolder, const std::string&
     std::string second = withDelimiter(withDelimiter(dataFolder) + "Translit");
     scanFolder(first, s.tables);
     std::error_code ec;
-    if (second != first && fs::is_directory(fs::path(toUtf8(second)), ec)) scanFolder(second, s.tables);
+    if (second != first && fs::is_directory(NativePath(second), ec)) scanFolder(second, s.tables);
+}
+
+void TTranslit::LoadTables() {
+    LoadTables(GlobalPaths.TranslitFolder, GlobalPaths.DataFolder);
 }
 
 void TTranslit::GetTableNames(std::vector<std::string>& names) {

@@ -29,6 +29,8 @@ class TTranslit {
 public:
     TTranslit() = delete;
 
+    // Scans the folders of GlobalPaths.
+    static void LoadTables();
     // Scans the transliteration folder, then dataFolder + "Translit", unless that is the same folder or
     // does not exist. Resets the selection and the mapping.
     static void LoadTables(const std::string& translitFolder, const std::string& dataFolder);

@@ -1,4 +1,5 @@
 #include "core/encoding.h"
+#include "core/paths.h"
 #include "support/temp_dir.h"
 #include "text/translit.h"
 
@@ -113,4 +114,15 @@ TEST_F(TranslitTest, LaterEntryForAByteWinsButIdenticalKeysTakeTheFirst) {
     ASSERT_TRUE(TTranslit::SelectTable(0));
     EXPECT_EQ(convert("АБВГДЕбЖЗ"), "hexfirstupper x ye"
                                     "b%zzab");
+}
+
+TEST_F(TranslitTest, LoadTablesReadsTheProgramFolders) {
+    writeTable(translit() / "a.ttb", kExample);
+    writeTable(data() / "Translit" / "b.ttb", "[General]\nName=Second\n[Table]\n%C0=A\n");
+    TPath saved = GlobalPaths;
+    GlobalPaths.TranslitFolder = PathText(translit()) + "/";
+    GlobalPaths.DataFolder = PathText(data()) + "/";
+    TTranslit::LoadTables();
+    GlobalPaths = saved;
+    EXPECT_EQ(names(), (std::vector<std::string>{"Example", "Second"}));
 }
