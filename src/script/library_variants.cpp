@@ -3,6 +3,7 @@
 #include "core/random.h"
 #include "core/variant.h"
 #include "script/date_time.h"
+#include "script/format.h"
 #include "script/library_args.h"
 #include "script/library_registry.h"
 #include "script/library_text.h"
@@ -241,21 +242,25 @@ void RegisterVariantFunctions(TScriptRegistry& r) {
                       bool ok = TryStrToInt64(a[0].asString(), n) && n >= INT32_MIN && n <= INT32_MAX;
                       result = ok ? static_cast<int32_t>(n) : ArgInt(a[1]);
                   });
-    r.AddFunction(kUnit, "FloatToStr", {varDouble}, varString,
-                  [](TObject*, std::span<Variant> a, Variant& result) { result = FloatToStr(a[0].asDouble()); });
+    r.AddFunction(kUnit, "FloatToStr", {varDouble}, varString, [](TObject*, std::span<Variant> a, Variant& result) {
+        result = FloatToText(a[0].asDouble(), FloatFormat::General, 15, 0);
+    });
     r.AddFunction(kUnit, "StrToFloat", {varString}, varDouble, [](TObject*, std::span<Variant> a, Variant& result) {
         std::string s = a[0].asString();
         double d;
         if (!TryStrToFloat(s, d)) notA(s, "floating point value");
         result = d;
     });
-    r.AddFunction(kUnit, "IntToHex", {varInt64, varInteger}, varString,
-                  [](TObject*, std::span<Variant> a, Variant& result) {
-                      char buf[32];
-                      std::snprintf(buf, sizeof buf, "%0*llX", std::clamp(ArgInt(a[1]), 0, 16),
-                                    static_cast<unsigned long long>(a[0].asInt64()));
-                      result = std::string(buf);
-                  });
+    r.AddFunction(
+        kUnit, "IntToHex", {varInt64, varInteger}, varString, [](TObject*, std::span<Variant> a, Variant& result) {
+            // A value that fits 32 bits is written as the platform's 32-bit integer.
+            int64_t n = a[0].asInt64();
+            uint64_t bits = n >= INT32_MIN && n <= INT32_MAX ? static_cast<uint32_t>(n) : static_cast<uint64_t>(n);
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%0*llX", std::clamp(ArgInt(a[1]), 0, 16),
+                          static_cast<unsigned long long>(bits));
+            result = std::string(buf);
+        });
     r.AddFunction(kUnit, "Chr", {varInteger}, varString, [](TObject*, std::span<Variant> a, Variant& result) {
         result = std::string(1, static_cast<char>(a[0].asInt64() & 0xFF));
     });
