@@ -26,52 +26,31 @@ bool isAnyArray(const Variant& v) {
     return v.isArray() || v.isScriptArray();
 }
 
+bool isIntegerCode(uint16_t type) {
+    return Variant::Integer(0, type).type() == type;
+}
+bool isFloatCode(uint16_t type) {
+    return Variant::Float(0.0, type).type() == type;
+}
+
 // The value an element of a new variant array starts with.
 Variant emptyElement(uint16_t type) {
-    switch (type) {
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-        return Variant::Integer(0, type);
-    case varSingle:
-    case varDouble:
-    case varCurrency:
-    case varDate:
-        return Variant::Float(0.0, type);
-    case varBoolean:
-        return Variant(false);
-    case varOleStr:
-    case varString:
-        return Variant(std::string());
-    default:
-        return Variant();
-    }
+    if (isIntegerCode(type)) return Variant::Integer(0, type);
+    if (isFloatCode(type)) return Variant::Float(0.0, type);
+    if (type == varBoolean) return Variant(false);
+    if (type == varString || type == varOleStr) return Variant(std::string());
+    return Variant();
 }
 
 Variant varAsType(const Variant& v, uint16_t type) {
+    if (isIntegerCode(type)) return Variant::Integer(v.asInt64(), type);
+    if (type == varDate) return Variant::DateTime(ArgDateTime(v));
+    if (isFloatCode(type)) return Variant::Float(v.asDouble(), type);
     switch (type) {
     case varEmpty:
         return Variant();
     case varNull:
         return Variant::Null();
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-        return Variant::Integer(v.asInt64(), type);
-    case varDate:
-        return Variant::DateTime(ArgDateTime(v));
-    case varSingle:
-    case varDouble:
-    case varCurrency:
-        return Variant::Float(v.asDouble(), type);
     case varBoolean:
         return Variant(v.asBoolean());
     case varOleStr:

@@ -1,5 +1,5 @@
-{ Expected values for the script library's Format and FormatDateTime, with the regional settings of a
-  Russian Windows system. Build: fpc -Mdelphi library_oracle.pas; run: ./library_oracle > library_oracle.txt
+{ Expected values for the script library's Format, FormatDateTime, text functions and number and date
+  conversions, with the regional settings of a Russian Windows system. Add cases at the end of the main block. Build: fpc -Mdelphi library_oracle.pas; run: ./library_oracle > library_oracle.txt
   Each output line: kind, format, arguments, result, separated by tabs (the result may hold byte 160). }
 program library_oracle;
 {$mode delphi}
