@@ -18,6 +18,14 @@ QImage stripedPicture(int width, int height) {
     return img;
 }
 
+int darkPixels(const QImage& img) {
+    int dark = 0;
+    for (int x = 0; x < img.width(); ++x)
+        for (int y = 0; y < img.height(); ++y)
+            dark += qGray(img.pixel(x, y)) < 100;
+    return dark;
+}
+
 class ImageProccessTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { EnsureGuiApplication(); }
