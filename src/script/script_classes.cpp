@@ -111,6 +111,14 @@ void registerHTTPClient(TScriptRegistry& r) {
     });
     r.AddGet("THTTPClient", "Headers", varObject,
              [](TObject* obj, Args, Variant& result) { result = Variant::Object(&self<THTTPClient>(obj).Headers()); });
+    // HTTP.Headers['Name'] := value, written the way gate authors write it, stores into the headers list by
+    // that list's own default indexed write.
+    r.AddIndexedSet("THTTPClient", "Headers", {varString}, varVariant, [&r](TObject* obj, Args args, Variant& result) {
+        TPropList& headers = self<THTTPClient>(obj).Headers();
+        const TScriptEntry* write = r.FindMember(&headers, "", TScriptEntryKind::DefaultSet);
+        if (!write) throw EScriptError("HTTP.Headers cannot be written: the property list members are not registered");
+        write->call(&headers, args, result);
+    });
     addTextProperty<THTTPClient>(r, "THTTPClient", "CustomMime", &THTTPClient::CustomMime, &THTTPClient::SetCustomMime);
     addTextProperty<THTTPClient>(r, "THTTPClient", "CustomUserAgent", &THTTPClient::CustomUserAgent,
                                  &THTTPClient::SetCustomUserAgent);
