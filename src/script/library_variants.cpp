@@ -115,7 +115,7 @@ void setLength(Variant& v, int64_t length) {
         VarArrayData& data = ScriptLib::OneDimensional(v, kDynamicOneDimensional);
         if (static_cast<uint64_t>(length) > ScriptLib::MaxArrayLength())
             throw EScriptError("The array grows beyond the allowed length");
-        data.items.resize(static_cast<size_t>(length), emptyElement(v.isArray() ? data.elementType : varVariant));
+        data.items.resize(static_cast<size_t>(length), emptyElement(data.elementType));
         data.bounds[0].second = static_cast<int32_t>(data.bounds[0].first + length - 1);
         return;
     }
