@@ -453,6 +453,24 @@ void Member::assign(Machine& m, Variant value) const {
     TObject* self = m.objectOf(o, name, pos);
     TScriptEntryKind kind = form == Brackets ? TScriptEntryKind::IndexedSet : TScriptEntryKind::Set;
     const TScriptEntry* e = form == Parens ? nullptr : memberOf(m, self, key, kind);
+    if (!e && form == Brackets) {
+        // HTTP.Headers['Accept'] := ...: a plain property holding an object with a writable default index.
+        if (const TScriptEntry* g = memberOf(m, self, key, TScriptEntryKind::Get)) {
+            Variant inner;
+            m.invoke(*g, self, {}, inner, pos);
+            TObject* target = m.objectOf(inner, name, pos);
+            const TScriptEntry* d = memberOf(m, target, "", TScriptEntryKind::DefaultSet);
+            if (!d) m.fail("'" + name + "' has no writable default indexed property", pos);
+            checkCount(m, *d, args.size(), name, pos);
+            ArgBuffer buf(args.size() + 1);
+            for (size_t i = 0; i < args.size(); ++i)
+                buf.data()[i] = args[i]->eval(m);
+            buf.data()[args.size()] = std::move(value);
+            Variant ignored;
+            m.invoke(*d, target, buf.span(), ignored, pos);
+            return;
+        }
+    }
     if (!e) m.fail("'" + name + "' cannot be assigned to", pos);
     size_t given = form == Brackets ? args.size() : 0;
     checkCount(m, *e, given, name, pos);
