@@ -24,16 +24,18 @@ std::string_view trimmed(std::string_view s) {
 
 } // namespace
 
-Variant::Variant(const Variant& o) : type_(o.type_), i_(o.i_), s_(o.s_) {
+void Variant::copyHeavy(const Variant& o) {
+    s_ = o.s_;
     if (o.arr_) arr_ = std::make_unique<VarArrayData>(*o.arr_);
 }
 
-Variant::Variant(Variant&& o) noexcept : type_(o.type_), i_(o.i_), s_(std::move(o.s_)), arr_(std::move(o.arr_)) {
-    o.type_ = varEmpty;
-    o.i_ = 0;
+void Variant::moveHeavy(Variant& o) noexcept {
+    s_ = std::move(o.s_);
+    o.s_.clear();
+    arr_ = std::move(o.arr_);
 }
 
-Variant& Variant::operator=(const Variant& o) {
+Variant& Variant::assignHeavy(const Variant& o) {
     if (this != &o) {
         type_ = o.type_;
         i_ = o.i_;
@@ -43,11 +45,12 @@ Variant& Variant::operator=(const Variant& o) {
     return *this;
 }
 
-Variant& Variant::operator=(Variant&& o) noexcept {
+Variant& Variant::moveAssignHeavy(Variant&& o) noexcept {
     if (this != &o) {
         type_ = o.type_;
         i_ = o.i_;
         s_ = std::move(o.s_);
+        o.s_.clear();
         arr_ = std::move(o.arr_);
         o.type_ = varEmpty;
         o.i_ = 0;
