@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 namespace script {
@@ -95,6 +96,13 @@ public:
         }
         produced(result, pos);
         checkArray(result, pos);
+    }
+
+    // A var argument's new value goes back into the caller's variable, within the same bounds as results.
+    void writeBack(const Expr& target, Variant value) {
+        produced(value, target.pos);
+        checkArray(value, target.pos);
+        target.assign(*this, std::move(value));
     }
 
     std::vector<Variant>& frame(int level, size_t size) {
@@ -273,15 +281,29 @@ namespace {
 
 constexpr size_t kInlineArgs = 8;
 
-// Arguments of one call without a heap allocation for the usual few.
+// Arguments of one call without a heap allocation for the usual few; only the used slots are constructed.
 struct ArgBuffer {
     explicit ArgBuffer(size_t n) : count(n) {
-        if (n > kInlineArgs) heap.resize(n);
+        if (n > kInlineArgs)
+            heap.resize(n);
+        else
+            for (size_t i = 0; i < n; ++i)
+                new (&inlineSlots()[i]) Variant();
     }
-    Variant* data() { return count > kInlineArgs ? heap.data() : inline_; }
+    ~ArgBuffer() {
+        if (count <= kInlineArgs)
+            for (size_t i = 0; i < count; ++i)
+                inlineSlots()[i].~Variant();
+    }
+    ArgBuffer(const ArgBuffer&) = delete;
+    ArgBuffer& operator=(const ArgBuffer&) = delete;
+    Variant* data() { return count > kInlineArgs ? heap.data() : inlineSlots(); }
     std::span<Variant> span() { return {data(), count}; }
+
+private:
+    Variant* inlineSlots() { return std::launder(reinterpret_cast<Variant*>(storage)); }
     size_t count;
-    Variant inline_[kInlineArgs];
+    alignas(Variant) unsigned char storage[kInlineArgs * sizeof(Variant)];
     std::vector<Variant> heap;
 };
 
@@ -337,14 +359,14 @@ Variant Call::eval(Machine& m) const {
     Variant result;
     m.invoke(*entry, nullptr, buf.span(), result, pos);
     for (size_t i = 0; i < args.size(); ++i)
-        if (entry->IsByRef(static_cast<int>(i)) && args[i]->assignable()) args[i]->assign(m, std::move(vals[i]));
+        if (entry->IsByRef(static_cast<int>(i)) && args[i]->assignable()) m.writeBack(*args[i], std::move(vals[i]));
     return result;
 }
 
 namespace {
 
 const TScriptEntry* memberOf(Machine& m, const TObject* obj, const std::string& key, TScriptEntryKind kind) {
-    return ScriptRegistry().FindMemberByKey(obj, key, kind);
+    return m.prog.Registry().FindMemberByKey(obj, key, kind);
 }
 
 void checkCount(Machine& m, const TScriptEntry& e, size_t given, const std::string& name, int pos) {
@@ -420,7 +442,7 @@ Variant Member::eval(Machine& m) const {
     Variant result;
     m.invoke(*e, self, buf.span(), result, pos);
     for (size_t i = 0; i < given; ++i)
-        if (e->IsByRef(static_cast<int>(i)) && args[i]->assignable()) args[i]->assign(m, std::move(vals[i]));
+        if (e->IsByRef(static_cast<int>(i)) && args[i]->assignable()) m.writeBack(*args[i], std::move(vals[i]));
     return result;
 }
 
@@ -431,6 +453,24 @@ void Member::assign(Machine& m, Variant value) const {
     TObject* self = m.objectOf(o, name, pos);
     TScriptEntryKind kind = form == Brackets ? TScriptEntryKind::IndexedSet : TScriptEntryKind::Set;
     const TScriptEntry* e = form == Parens ? nullptr : memberOf(m, self, key, kind);
+    if (!e && form == Brackets) {
+        // HTTP.Headers['Accept'] := ...: a plain property holding an object with a writable default index.
+        if (const TScriptEntry* g = memberOf(m, self, key, TScriptEntryKind::Get)) {
+            Variant inner;
+            m.invoke(*g, self, {}, inner, pos);
+            TObject* target = m.objectOf(inner, name, pos);
+            const TScriptEntry* d = memberOf(m, target, "", TScriptEntryKind::DefaultSet);
+            if (!d) m.fail("'" + name + "' has no writable default indexed property", pos);
+            checkCount(m, *d, args.size(), name, pos);
+            ArgBuffer buf(args.size() + 1);
+            for (size_t i = 0; i < args.size(); ++i)
+                buf.data()[i] = args[i]->eval(m);
+            buf.data()[args.size()] = std::move(value);
+            Variant ignored;
+            m.invoke(*d, target, buf.span(), ignored, pos);
+            return;
+        }
+    }
     if (!e) m.fail("'" + name + "' cannot be assigned to", pos);
     size_t given = form == Brackets ? args.size() : 0;
     checkCount(m, *e, given, name, pos);

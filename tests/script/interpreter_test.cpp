@@ -70,6 +70,8 @@ void registerTestVocabulary() {
                       res = out;
                   });
     r.AddConst("Test", "TestConst", Variant(static_cast<int32_t>(42)));
+    r.AddGet("TTestObj", "Self", varObject,
+             [](TObject* o, std::span<Variant>, Variant& res) { res = Variant::Object(o); });
 }
 
 class ScriptTest : public ::testing::Test {
@@ -196,6 +198,9 @@ TEST_F(ScriptTest, ObjectsExposeRegisteredMembers) {
     // A derived class's own member wins; the rest come from the base class.
     EXPECT_EQ(text("Child.Twice('q')"), "child:q");
     EXPECT_EQ(text("Child.Items[0]"), "a");
+    // A property holding an object, indexed through that object's default property.
+    EXPECT_EQ(text("Obj.Self['q']"), "[q]");
+    EXPECT_EQ(text("Obj.Self['k'] := 'w'; Obj.Name"), "k=w");
     EXPECT_EQ(text("Obj = Obj"), "True");
     EXPECT_EQ(text("Obj <> nil"), "True");
 }
@@ -208,6 +213,9 @@ TEST_F(ScriptTest, EvaluateRecognisesTheMarker) {
     EXPECT_EQ(eval->Evaluate("plain text").asString(), "plain text");
     EXPECT_TRUE(eval->Evaluate("eval(TestNull)").isEmpty());
     EXPECT_TRUE(eval->Evaluate("eval(").isEmpty());
+    // The last character is taken for the closing parenthesis, whatever it is.
+    EXPECT_EQ(eval->Evaluate("eval(1+23").asString(), "3");
+    EXPECT_THROW(eval->Evaluate("eval(1+2"), EEvalException);
     EXPECT_EQ(eval->Evaluate("eval(obj.NAME)").asString(), "probe");
 }
 
@@ -288,6 +296,37 @@ TEST_F(ScriptTest, RandomInputNeverCrashes) {
                 script += static_cast<char>(rng() % 256);
             else
                 script += words[rng() % words.size()] + " ";
+        }
+        try {
+            run(script);
+        } catch (const EEvalException&) {
+        }
+    }
+    // Valid scripts with a few characters changed reach deeper into the parser and the evaluator.
+    const std::vector<std::string> seeds = {
+        "var i, n: Integer; s: string; begin for i := 1 to 20 do begin n := n + i * 2; s := s + 'ab' end; "
+        "Result := s + IntToStr(n) end",
+        "function F(n: Integer): Integer; begin if n < 2 then Result := 1 else Result := n * F(n - 1) end; F(5)",
+        "case Obj.Items[1] of 'a': 1; 'b'..'c': Obj.Twice('x') else Obj['k'] := 'v' end",
+        "var a: array[0..3] of Variant; begin a[0] := [1, 2]; a[1] := Copy('abcdef', 2, 3); Result := a[1][2] end",
+        "try repeat Obj.Name := Obj.Name + '.' until Length(Obj.Name) > 10 except Result := 'e' end",
+    };
+    const std::string bytes = "();[]:=.,'#$+-*/<>{}0123456789abcdefghijklmnopqrstuvwxyz \n";
+    for (int n = 0; n < 3000; ++n) {
+        std::string script = seeds[rng() % seeds.size()];
+        for (int k = static_cast<int>(rng() % 4); k >= 0; --k) {
+            size_t at = rng() % (script.size() + 1);
+            switch (rng() % 3) {
+            case 0:
+                script.insert(at, 1, bytes[rng() % bytes.size()]);
+                break;
+            case 1:
+                if (at < script.size()) script.erase(at, 1);
+                break;
+            default:
+                if (at < script.size()) script[at] = bytes[rng() % bytes.size()];
+                break;
+            }
         }
         try {
             run(script);
