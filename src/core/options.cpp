@@ -1,24 +1,20 @@
 #include "core/options.h"
 
+#include "core/date_utils.h"
 #include "core/encoding.h"
 #include "core/secret_store.h"
 
-#include <cmath>
-
 TOptions* GlobalOptions = nullptr;
 
-namespace {
-
-constexpr double kUnixEpochDays = 25569.0; // 1970-01-01 as days since 1899-12-30
-
-} // namespace
-
-int64_t DateTimeToUnixSeconds(double dateTime) {
-    return std::llround((dateTime - kUnixEpochDays) * 86400.0);
-}
-
-double UnixSecondsToDateTime(int64_t seconds) {
-    return kUnixEpochDays + static_cast<double>(seconds) / 86400.0;
+// The registered default read as the type a reader asks for; a default that is no such value gives fallback.
+template <typename T>
+T TCustomOptions::defaultAs(std::string_view key, T (Variant::*convert)() const, T fallback) const {
+    const Variant def = GetDefault(key);
+    try {
+        return def.isEmpty() ? fallback : (def.*convert)();
+    } catch (const EVariantError&) {
+        return fallback;
+    }
 }
 
 TCustomOptions::TCustomOptions(TIniKeyStore* store, bool registerDefaults, std::string rootPath)
@@ -73,11 +69,7 @@ void TCustomOptions::WriteString(std::string_view key, std::string_view value) {
 }
 
 int32_t TCustomOptions::ReadInteger(std::string_view key) const {
-    int32_t def = 0;
-    try {
-        def = GetDefault(key).asInteger();
-    } catch (const EVariantError&) {
-    }
+    const int32_t def = defaultAs(key, &Variant::asInteger, 0);
     return store_->ReadInteger(fullPath(key), def);
 }
 
@@ -86,11 +78,7 @@ void TCustomOptions::WriteInteger(std::string_view key, int32_t value) {
 }
 
 bool TCustomOptions::ReadBool(std::string_view key) const {
-    bool def = false;
-    try {
-        def = GetDefault(key).asBoolean();
-    } catch (const EVariantError&) {
-    }
+    const bool def = defaultAs(key, &Variant::asBoolean, false);
     return store_->ReadBool(fullPath(key), def);
 }
 
@@ -99,19 +87,15 @@ void TCustomOptions::WriteBool(std::string_view key, bool value) {
 }
 
 double TCustomOptions::ReadDateTime(std::string_view key) const {
-    double def = 0.0;
-    try {
-        def = GetDefault(key).asDouble();
-    } catch (const EVariantError&) {
-    }
+    const double def = defaultAs(key, &Variant::asDouble, 0.0);
     auto v = store_->ReadValue(fullPath(key));
     int64_t seconds = 0;
-    if (!v || !ParseIniInteger(*v, seconds)) return v ? UnixSecondsToDateTime(DateTimeToUnixSeconds(def)) : def;
-    return UnixSecondsToDateTime(seconds);
+    if (!v || !ParseIniInteger(*v, seconds)) return v ? UnixToDateTime(DateTimeToUnix(def)) : def;
+    return UnixToDateTime(seconds);
 }
 
 void TCustomOptions::WriteDateTime(std::string_view key, double value) {
-    store_->WriteValue(fullPath(key), std::to_string(DateTimeToUnixSeconds(value)));
+    store_->WriteValue(fullPath(key), std::to_string(DateTimeToUnix(value)));
 }
 
 void TCustomOptions::Reload() {

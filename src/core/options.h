@@ -61,6 +61,7 @@ protected:
 private:
     std::string fullPath(std::string_view key) const { return rootPath_ + std::string(key); }
     bool isProtected(std::string_view key) const;
+    template <typename T> T defaultAs(std::string_view key, T (Variant::*convert)() const, T fallback) const;
 
     TIniKeyStore* store_;
     std::string rootPath_;
@@ -82,10 +83,6 @@ extern TOptions* GlobalOptions;
 // Where the URL defaults point. Only the paths after these are fixed by the program's protocol.
 inline constexpr std::string_view kUpdateServer = "https://update.zelnoria.org";
 inline constexpr std::string_view kWebSite = "https://zelnoria.org";
-
-// Days since 1899-12-30 and whole seconds since 1970-01-01, both on the local clock read as UTC.
-int64_t DateTimeToUnixSeconds(double dateTime);
-double UnixSecondsToDateTime(int64_t seconds);
 
 // Key names, for readers that prefer a constant to a literal.
 namespace OptKey {
