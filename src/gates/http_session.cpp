@@ -1,6 +1,7 @@
 #include "gates/http_session.h"
 
 #include "core/encoding.h"
+#include "core/options.h"
 #include "gates/send_logger.h"
 
 #include <curl/curl.h>
@@ -63,6 +64,19 @@ CURLcode AddExtraAuthorities(CURL*, void* sslctx, void* parm) {
 }
 
 } // namespace
+
+TNetworkSettings NetworkSettingsFromOptions() {
+    TNetworkSettings s;
+    if (!GlobalOptions) return s;
+    s.Proxy = GlobalOptions->ReadString(OptKey::NetworkProxy);
+    s.ProxyHost = GlobalOptions->ReadString(OptKey::NetworkProxyHost);
+    s.ProxyPort = GlobalOptions->ReadInteger(OptKey::NetworkProxyPort);
+    s.ProxyAuth = GlobalOptions->ReadBool(OptKey::NetworkProxyAuth);
+    s.ProxyName = GlobalOptions->ReadString(OptKey::NetworkProxyName);
+    s.ProxyPass = GlobalOptions->ReadString(OptKey::NetworkProxyPass);
+    s.CAFile = GlobalOptions->ReadString("Network\\CAFile");
+    return s;
+}
 
 TProxySetting GetIEProxy(const std::string& scheme) {
     std::string value;
@@ -156,6 +170,8 @@ TMyHTTPSend::TMyHTTPSend(const TNetworkSettings& settings, int timeoutMs)
     : Timeout(timeoutMs), CAFile(settings.CAFile), curl_(std::make_unique<CurlHandles>()) {
     ApplyProxy(settings);
 }
+
+TMyHTTPSend::TMyHTTPSend() : TMyHTTPSend(NetworkSettingsFromOptions()) {}
 
 TMyHTTPSend::~TMyHTTPSend() = default;
 

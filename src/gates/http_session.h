@@ -25,6 +25,10 @@ struct TNetworkSettings {
     std::string CAFile;
 };
 
+// The settings' Network group (and the extra CA file named by `Network\CAFile`); the defaults when no
+// settings object exists yet.
+TNetworkSettings NetworkSettingsFromOptions();
+
 // The operating system's proxy for a scheme. On Linux that is the <scheme>_proxy environment variable
 // (lower case first, then upper case), else all_proxy/ALL_PROXY; empty host when none is set.
 struct TProxySetting {
@@ -52,7 +56,9 @@ class TMyHTTPSend : public TObject {
 public:
     static constexpr int DefaultTimeout = 90000;
 
-    // Reads the proxy from the settings once (ApplyProxy); later changes of them do not reach this session.
+    // Takes the proxy from the settings once (ApplyProxy); later changes of them do not reach this session.
+    // Without settings: the program's (NetworkSettingsFromOptions).
+    TMyHTTPSend();
     explicit TMyHTTPSend(const TNetworkSettings& settings, int timeoutMs = DefaultTimeout);
     ~TMyHTTPSend() override;
     TMyHTTPSend(const TMyHTTPSend&) = delete;

@@ -1,5 +1,8 @@
 #include "gates/http_session.h"
 
+#include "core/ini_store.h"
+#include "core/options.h"
+
 #include "support/http_server.h"
 #include "support/test_proxies.h"
 
@@ -559,4 +562,31 @@ TEST(HTTPSession, Socks5InLowerCaseWithAuthentication) {
     EXPECT_FALSE(refused.HTTPMethod("GET", server.url("/socks")));
     EXPECT_NE(refused.SocketError, 0);
     EXPECT_EQ(server.requestCount(), 1u);
+}
+
+TEST(HTTPSession, SettingsObjectFillsTheNetworkSettings) {
+    TempDir dir;
+    TIniKeyStore store((dir / "Zelnoria.ini").string());
+    TOptions options(&store, true, "");
+    TOptions* saved = GlobalOptions;
+    GlobalOptions = &options;
+    EXPECT_EQ(NetworkSettingsFromOptions().Proxy, "IE");
+    options.WriteString("Network\\Proxy", "SOCKS5");
+    options.WriteString("Network\\ProxyHost", "127.0.0.1");
+    options.WriteInteger("Network\\ProxyPort", 1080);
+    options.WriteBool("Network\\ProxyAuth", true);
+    options.WriteString("Network\\ProxyName", "u");
+    options.WriteString("Network\\ProxyPass", "p");
+    options.WriteString("Network\\CAFile", "/tmp/ca.pem");
+    TNetworkSettings s = NetworkSettingsFromOptions();
+    TMyHTTPSend session;
+    GlobalOptions = saved;
+    EXPECT_EQ(s.Proxy, "SOCKS5");
+    EXPECT_EQ(s.ProxyPort, 1080);
+    EXPECT_TRUE(s.ProxyAuth);
+    EXPECT_EQ(s.ProxyPass, "p");
+    EXPECT_EQ(s.CAFile, "/tmp/ca.pem");
+    EXPECT_EQ(session.SocksIP, "127.0.0.1");
+    EXPECT_EQ(session.SocksUsername, "u");
+    EXPECT_EQ(session.CAFile, "/tmp/ca.pem");
 }
