@@ -184,7 +184,7 @@ TEST_F(GateSenderTest, CancelIsSeenByTheStageThatWaits) {
 class LoggingOn {
 public:
     explicit LoggingOn(const TestProfile& profile)
-        : store_((profile.dir() / "Zelnoria.ini").string()), options_(&store_) {
+        : store_((profile.path() / "Zelnoria.ini").string()), options_(&store_) {
         options_.WriteBool(OptKey::SendLogSend, true);
         GlobalOptions = &options_;
     }

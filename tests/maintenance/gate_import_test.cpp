@@ -68,7 +68,7 @@ protected:
                "#" + text("SELECT ParamValue FROM gates.Config WHERE ParamName='gatesversion'");
     }
     std::string tempFile(const std::string& name, const std::string& bytes) {
-        const std::filesystem::path p = profile.dir() / name;
+        const std::filesystem::path p = profile.path() / name;
         WriteTestFile(p.string(), bytes);
         return PathText(p);
     }
@@ -234,8 +234,8 @@ TEST_F(GateImportTest, GzipFileMadeByGzipIsImported) {
     EXPECT_EQ(text("SELECT ParamValue FROM gates.Config WHERE ParamName='gatesversion'"), "21");
 
     // The extension in any letter case; the content is the same as the plain file's.
-    std::filesystem::rename(NativePath(plain + ".gz"), profile.dir() / "GATES.XML.GZ");
-    const std::string upper = PathText(profile.dir() / "GATES.XML.GZ");
+    std::filesystem::rename(NativePath(plain + ".gz"), profile.path() / "GATES.XML.GZ");
+    const std::string upper = PathText(profile.path() / "GATES.XML.GZ");
     EXPECT_TRUE(ImportGatesFile(upper, true));
     EXPECT_EQ(GunzipMember(readBytes(NativePath(upper)), upper), readBytes(NativePath(plain)));
 }
@@ -273,7 +273,7 @@ TEST_F(GateImportTest, BadInputLeavesTheGatesDatabaseUnchanged) {
         {"truncated gz", [&] { return ImportGatesFile(tempFile("d.xml.gz", truncated), true); }, "gzip"},
         {"two members", [&] { return ImportGatesFile(tempFile("e.xml.gz", twoMembers), true); }, "gzip"},
         {"plain text as gz", [&] { return ImportGatesFile(tempFile("f.gz", setXml), true); }, "gzip"},
-        {"missing file", [&] { return ImportGatesFile(PathText(profile.dir() / "none.xml"), true); }, "none.xml"},
+        {"missing file", [&] { return ImportGatesFile(PathText(profile.path() / "none.xml"), true); }, "none.xml"},
         {"empty document", [&] { return ImportGatesFile(tempFile("g.xml", ""), true); }, R("XML")},
     };
     for (const auto& c : cases) {
