@@ -3,6 +3,7 @@
 #include "core/random.h"
 #include "core/variant.h"
 #include "script/date_time.h"
+#include "script/format.h"
 #include "script/library_args.h"
 #include "script/library_registry.h"
 #include "script/library_text.h"
@@ -25,52 +26,31 @@ bool isAnyArray(const Variant& v) {
     return v.isArray() || v.isScriptArray();
 }
 
+bool isIntegerCode(uint16_t type) {
+    return Variant::Integer(0, type).type() == type;
+}
+bool isFloatCode(uint16_t type) {
+    return Variant::Float(0.0, type).type() == type;
+}
+
 // The value an element of a new variant array starts with.
 Variant emptyElement(uint16_t type) {
-    switch (type) {
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-        return Variant::Integer(0, type);
-    case varSingle:
-    case varDouble:
-    case varCurrency:
-    case varDate:
-        return Variant::Float(0.0, type);
-    case varBoolean:
-        return Variant(false);
-    case varOleStr:
-    case varString:
-        return Variant(std::string());
-    default:
-        return Variant();
-    }
+    if (isIntegerCode(type)) return Variant::Integer(0, type);
+    if (isFloatCode(type)) return Variant::Float(0.0, type);
+    if (type == varBoolean) return Variant(false);
+    if (type == varString || type == varOleStr) return Variant(std::string());
+    return Variant();
 }
 
 Variant varAsType(const Variant& v, uint16_t type) {
+    if (isIntegerCode(type)) return Variant::Integer(v.asInt64(), type);
+    if (type == varDate) return Variant::DateTime(ArgDateTime(v));
+    if (isFloatCode(type)) return Variant::Float(v.asDouble(), type);
     switch (type) {
     case varEmpty:
         return Variant();
     case varNull:
         return Variant::Null();
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-        return Variant::Integer(v.asInt64(), type);
-    case varDate:
-        return Variant::DateTime(ArgDateTime(v));
-    case varSingle:
-    case varDouble:
-    case varCurrency:
-        return Variant::Float(v.asDouble(), type);
     case varBoolean:
         return Variant(v.asBoolean());
     case varOleStr:
@@ -241,21 +221,25 @@ void RegisterVariantFunctions(TScriptRegistry& r) {
                       bool ok = TryStrToInt64(a[0].asString(), n) && n >= INT32_MIN && n <= INT32_MAX;
                       result = ok ? static_cast<int32_t>(n) : ArgInt(a[1]);
                   });
-    r.AddFunction(kUnit, "FloatToStr", {varDouble}, varString,
-                  [](TObject*, std::span<Variant> a, Variant& result) { result = FloatToStr(a[0].asDouble()); });
+    r.AddFunction(kUnit, "FloatToStr", {varDouble}, varString, [](TObject*, std::span<Variant> a, Variant& result) {
+        result = FloatToText(a[0].asDouble(), FloatFormat::General, 15, 0);
+    });
     r.AddFunction(kUnit, "StrToFloat", {varString}, varDouble, [](TObject*, std::span<Variant> a, Variant& result) {
         std::string s = a[0].asString();
         double d;
         if (!TryStrToFloat(s, d)) notA(s, "floating point value");
         result = d;
     });
-    r.AddFunction(kUnit, "IntToHex", {varInt64, varInteger}, varString,
-                  [](TObject*, std::span<Variant> a, Variant& result) {
-                      char buf[32];
-                      std::snprintf(buf, sizeof buf, "%0*llX", std::clamp(ArgInt(a[1]), 0, 16),
-                                    static_cast<unsigned long long>(a[0].asInt64()));
-                      result = std::string(buf);
-                  });
+    r.AddFunction(
+        kUnit, "IntToHex", {varInt64, varInteger}, varString, [](TObject*, std::span<Variant> a, Variant& result) {
+            // A value that fits 32 bits is written as the platform's 32-bit integer.
+            int64_t n = a[0].asInt64();
+            uint64_t bits = n >= INT32_MIN && n <= INT32_MAX ? static_cast<uint32_t>(n) : static_cast<uint64_t>(n);
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%0*llX", std::clamp(ArgInt(a[1]), 0, 16),
+                          static_cast<unsigned long long>(bits));
+            result = std::string(buf);
+        });
     r.AddFunction(kUnit, "Chr", {varInteger}, varString, [](TObject*, std::span<Variant> a, Variant& result) {
         result = std::string(1, static_cast<char>(a[0].asInt64() & 0xFF));
     });

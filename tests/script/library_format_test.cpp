@@ -1,9 +1,12 @@
 #include "core/encoding.h"
 #include "script/date_time.h"
+#include "script/evaluator.h"
 #include "script/format.h"
+#include "script/registry.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -68,12 +71,66 @@ double parseDate(const std::string& text) {
     return d + t;
 }
 
+// The generator writes control characters as #code.
+std::string unquote(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '#' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1]))) {
+            size_t end = i + 1;
+            while (end < s.size() && std::isdigit(static_cast<unsigned char>(s[end])))
+                ++end;
+            out += static_cast<char>(std::stoi(s.substr(i + 1, end - i - 1)));
+            i = end - 1;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+// A library function called through the registry with the oracle's "|"-separated arguments.
+std::string callLibrary(const std::string& name, const std::string& argText) {
+    EnsureScriptLibraryRegistered();
+    const TScriptEntry* entry = ScriptRegistry().FindFunction(name);
+    if (!entry) return "no function " + name;
+    std::vector<Variant> args;
+    std::stringstream ss(unquote(argText));
+    for (uint16_t type : entry->argTypes) {
+        std::string a;
+        std::getline(ss, a, '|');
+        if ((type & varTypeMask) == varInteger)
+            args.emplace_back(static_cast<int32_t>(std::stol(a)));
+        else
+            args.emplace_back(a);
+    }
+    try {
+        Variant result;
+        entry->call(nullptr, args, result);
+        if (result.type() == varDate) return FormatDateTime("dd.mm.yyyy hh:nn:ss", result.asDouble());
+        return result.asString();
+    } catch (const std::exception&) {
+        return "!error";
+    }
+}
+
 } // namespace
+
+TEST(LibraryFormat, TextAndConversionFunctionsMatchOracleTable) {
+    size_t count = 0;
+    for (const auto& c : oracleCases()) {
+        if (c.kind != 'S') continue;
+        ++count;
+        SCOPED_TRACE(c.format + " / " + c.args);
+        EXPECT_EQ(callLibrary(c.format, c.args), unquote(c.expected));
+    }
+    EXPECT_GT(count, 50u);
+}
 
 TEST(LibraryFormat, MatchesOracleTable) {
     auto cases = oracleCases();
     ASSERT_GT(cases.size(), 40u);
     for (const auto& c : cases) {
+        if (c.kind == 'S') continue;
         SCOPED_TRACE(c.format + " / " + c.args);
         std::string got = c.kind == 'F' ? Format(fromUtf8(c.format), parseArgs(c.args))
                                         : FormatDateTime(fromUtf8(c.format), parseDate(c.args));

@@ -6,8 +6,12 @@
 #include "core/stream.h"
 #include "script/evaluator.h"
 #include "script/registry.h"
+#include "support/temp_dir.h"
+#include "text/translit.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 
@@ -336,4 +340,14 @@ TEST(LibraryRegistry, AttachmentRecordHasPropListMembers) {
     data.SetValue("FileName", Variant("a.gif"));
     EXPECT_NE(registry().FindClass("TMMSContentData"), nullptr);
     EXPECT_EQ(member(&data, "", TScriptEntryKind::DefaultGet, {Variant("filename")}).asString(), "a.gif");
+}
+
+TEST(LibraryRegistry, TranslitUsesTheSelectedTable) {
+    TempDir dir;
+    std::ofstream(dir / "t.ttb", std::ios::binary) << "[General]\nName=T\n[Table]\n%C6=Zh\n";
+    TTranslit::LoadTables(dir.str(), (dir / "profile").string());
+    EXPECT_EQ(toUtf8(call("Translit", {Variant(fromUtf8("Жук"))}).asString()), "Жук");
+    ASSERT_TRUE(TTranslit::SelectTable(0));
+    EXPECT_EQ(toUtf8(call("Translit", {Variant(fromUtf8("Жук"))}).asString()), "Zhук");
+    TTranslit::FreeTables();
 }

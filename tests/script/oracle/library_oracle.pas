@@ -1,9 +1,9 @@
-{ Expected values for the script library's Format and FormatDateTime, with the regional settings of a
-  Russian Windows system. Build: fpc -Mdelphi library_oracle.pas; run: ./library_oracle > library_oracle.txt
+{ Expected values for the script library's Format, FormatDateTime, text functions and number and date
+  conversions, with the regional settings of a Russian Windows system. Add cases at the end of the main block. Build: fpc -Mdelphi library_oracle.pas; run: ./library_oracle > library_oracle.txt
   Each output line: kind, format, arguments, result, separated by tabs (the result may hold byte 160). }
 program library_oracle;
 {$mode delphi}
-uses SysUtils;
+uses SysUtils, StrUtils;
 const Tab = #9;
 procedure F(const fmt, argText: string; const a: array of const);
 begin
@@ -16,6 +16,68 @@ procedure D(const fmt: string; y, mo, d, h, n, s, z: Word);
 begin
   writeln('D', Tab, fmt, Tab, y, ',', mo, ',', d, ',', h, ',', n, ',', s, ',', z, Tab,
           FormatDateTime(fmt, EncodeDate(y, mo, d) + EncodeTime(h, n, s, z)));
+end;
+function Quote(const s: string): string;
+var i: Integer;
+begin
+  Result := '';
+  for i := 1 to Length(s) do
+    if s[i] < ' ' then Result := Result + '#' + IntToStr(Ord(s[i])) else Result := Result + s[i];
+end;
+procedure Line(const name, args, value: string);
+begin
+  writeln('S', Tab, name, Tab, Quote(args), Tab, Quote(value));
+end;
+procedure S(const name: string; const a, b: string); overload;
+begin
+  try
+    if name = 'Pos' then Line(name, a + '|' + b, IntToStr(Pos(a, b)))
+  except on E: Exception do Line(name, a + '|' + b, '!error');
+  end;
+end;
+procedure S(const name: string; const a: string); overload;
+var d: Double;
+begin
+  try
+    if name = 'Trim' then Line(name, a, Trim(a))
+    else if name = 'TrimLeft' then Line(name, a, TrimLeft(a))
+    else if name = 'TrimRight' then Line(name, a, TrimRight(a))
+    else if name = 'StrToInt' then Line(name, a, IntToStr(StrToInt(a)))
+    else if name = 'StrToFloat' then Line(name, a, FloatToStr(StrToFloat(a)))
+    else if name = 'StrToDateTime' then Line(name, a, FormatDateTime('dd.mm.yyyy hh:nn:ss', StrToDateTime(a)))
+    else if name = 'FloatToStr' then
+    begin
+      Val(a, d);
+      Line(name, a, FloatToStr(d));
+    end;
+  except on E: Exception do Line(name, a, '!error');
+  end;
+end;
+procedure S(const name: string; a, b: Integer); overload;
+begin
+  Line(name, IntToStr(a) + '|' + IntToStr(b), IntToHex(a, b));
+end;
+procedure S(const name: string; const a: string; b, c: Integer); overload;
+var t: string;
+begin
+  t := a;
+  if name = 'Copy' then Line(name, a + '|' + IntToStr(b) + '|' + IntToStr(c), Copy(a, b, c))
+  else if name = 'Delete' then
+  begin
+    Delete(t, b, c);
+    Line(name, a + '|' + IntToStr(b) + '|' + IntToStr(c), t);
+  end;
+end;
+procedure S(const name: string; const a, b: string; c: Integer); overload;
+var t: string;
+begin
+  t := b;
+  if name = 'Insert' then
+  begin
+    Insert(a, t, c);
+    Line(name, a + '|' + b + '|' + IntToStr(c), t);
+  end
+  else Line(name, a + '|' + b + '|' + IntToStr(c), IntToStr(PosEx(a, b, c)));
 end;
 const
   LongMonths: array[1..12] of string = ('Январь', 'Февраль', 'Март', 'Апрель', 'Май', 'Июнь', 'Июль', 'Август',
@@ -111,4 +173,78 @@ begin
   D('yy', 2005,1,1,0,0,0,0);
   D('hh:nn', 2026,1,1,0,0,0,0);
   D('d.m.yyyy h:nn', 1900,2,28,13,30,0,0);
+  S('Copy', 'abcdef', 2, 3);
+  S('Copy', 'abcdef', 5, 10);
+  S('Copy', 'abcdef', 0, 2);
+  S('Copy', 'abcdef', -5, 2);
+  S('Copy', 'abcdef', 7, 1);
+  S('Copy', 'abcdef', 2, 0);
+  S('Copy', 'abcdef', 2, -1);
+  S('Copy', '', 1, 1);
+  S('Copy', 'abcdef', 6, 1);
+  S('Delete', 'abcdef', 2, 3);
+  S('Delete', 'abcdef', 5, 10);
+  S('Delete', 'abcdef', 0, 2);
+  S('Delete', 'abcdef', 7, 1);
+  S('Delete', 'abcdef', 1, 0);
+  S('Delete', 'abcdef', 6, 1);
+  S('Delete', 'abcdef', -1, 3);
+  S('Insert', 'xy', 'abc', 2);
+  S('Insert', 'xy', 'abc', 1);
+  S('Insert', 'xy', 'abc', 0);
+  S('Insert', 'xy', 'abc', 4);
+  S('Insert', 'xy', 'abc', 9);
+  S('Insert', '', 'abc', 2);
+  S('Insert', 'xy', '', 1);
+  S('Insert', 'xy', 'abc', -3);
+  S('Pos', 'b', 'abcabc');
+  S('Pos', 'ca', 'abcabc');
+  S('Pos', 'x', 'abc');
+  S('Pos', '', 'abc');
+  S('Pos', 'abc', 'ab');
+  S('PosEx', 'b', 'abcabc', 1);
+  S('PosEx', 'b', 'abcabc', 3);
+  S('PosEx', 'b', 'abcabc', 6);
+  S('PosEx', 'bc', 'abcabc', 5);
+  S('PosEx', 'bc', 'abcabc', 6);
+  S('PosEx', '', 'abc', 1);
+  S('PosEx', 'a', '', 1);
+  S('PosEx', 'a', 'abc', 0);
+  S('PosEx', 'c', 'abc', 3);
+  S('PosEx', 'c', 'abc', 4);
+  S('Trim', '  a b'#1' '#31);
+  S('TrimLeft', #1'  a b  ');
+  S('TrimRight', '  a b '#2' ');
+  S('Trim', '');
+  S('IntToHex', 255, 4);
+  S('IntToHex', -1, 8);
+  S('IntToHex', 4096, 1);
+  S('IntToHex', 0, 0);
+  S('StrToInt', '$1F');
+  S('StrToInt', '-12');
+  S('StrToInt', ' 5');
+  S('StrToInt', '1x');
+  S('StrToInt', '');
+  S('FloatToStr', '0.1');
+  S('FloatToStr', '1e20');
+  S('FloatToStr', '1.5e-7');
+  S('FloatToStr', '123456789012345678');
+  S('FloatToStr', '-2.5');
+  S('FloatToStr', '100');
+  S('FloatToStr', '1e15');
+  S('FloatToStr', '0.00001');
+  S('FloatToStr', '0.333333333333333333');
+  S('StrToFloat', '2,5');
+  S('StrToFloat', '1e3');
+  S('StrToFloat', 'abc');
+  S('StrToFloat', '-0,125');
+  S('StrToDateTime', '24.12.2026');
+  S('StrToDateTime', '24.12.2026 13:05');
+  S('StrToDateTime', '13:05:10');
+  S('StrToDateTime', '24.12.99');
+  S('StrToDateTime', '1.1.26');
+  S('StrToDateTime', '31.02.2026');
+  S('StrToDateTime', '2026-12-24');
+  S('StrToDateTime', ' 1.2.2026  7:08:09');
+  S('StrToDateTime', '24.12.2026 25:00');
 end.
