@@ -107,8 +107,11 @@ public:
     std::string CAFile;
 
     // Called on the requesting thread while a request runs: bytes of the answer body so far and the size
-    // the server announced (0 when unknown).
+    // the server announced (0 when unknown). A download shows its progress from here and may Abort.
     std::function<void(int64_t received, int64_t total)> OnReceive;
+    // When set, answer bodies are written into this stream as they arrive and Document stays empty
+    // (downloads that should not sit in memory). Not owned.
+    TStream* OutputStream = nullptr;
 
     // Empties the document and the header lines and sets the MIME type to "text/html".
     void Clear();

@@ -32,14 +32,6 @@ void WriteFile(const std::string& name, const std::string& content, bool append)
     if (!out) throw std::runtime_error("cannot write the send log file '" + toUtf8(name) + "'");
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string data;
-    if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in || in.bad()) throw std::runtime_error("cannot read the send log file '" + path.string() + "'");
-    return data;
-}
-
 std::tm LocalNow(int* milliseconds) {
     auto now = std::chrono::system_clock::now();
     std::time_t t = std::chrono::system_clock::to_time_t(now);
@@ -184,7 +176,10 @@ bool THTTPLogger::PackLogs(TStream& stream) {
     for (const auto& entry : fs::directory_iterator(NativePath(LogFolder()))) {
         if (entry.is_directory()) continue;
         const std::u8string name = entry.path().filename().u8string();
-        files.emplace_back(std::string(name.begin(), name.end()), ReadFile(entry.path()));
+        TMemoryStream content;
+        if (!content.LoadFromFile(entry.path().string()))
+            throw std::runtime_error("cannot read the send log file '" + entry.path().string() + "'");
+        files.emplace_back(std::string(name.begin(), name.end()), std::move(content.Data()));
     }
     if (files.empty()) {
         stream.Write(EmptyZip, sizeof EmptyZip);
