@@ -1,7 +1,10 @@
 #include "gates/http_gate.h"
 
 #include "core/encoding.h"
+#include "core/ini_store.h"
 #include "core/mime_utils.h"
+#include "core/options.h"
+#include "core/paths.h"
 #include "core/text_utils.h"
 #include "gates/gate_factory.h"
 #include "script/http_client.h"
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -343,6 +347,83 @@ TEST_F(HttpGateTest, FaultyServersEndWithTheirErrorPair) {
     auto gate = Open("OpFaults", &sms, 5000);
     ASSERT_TRUE(gate->Init());
     EXPECT_EQ(gate->Html->Text().size(), OperatorSite::HugeSize);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HttpGateTest, SendMethodGETRequestsSendURLWithoutBody) {
+    auto gate = Open("OpGet", &sms);
+    ASSERT_TRUE(gate->Init());
+    EXPECT_TRUE(gate->SendMessage()) << gate->ErrorCode << " " << gate->GetErrorText();
+    const auto done = site.requests("/done");
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].method, "GET");
+    EXPECT_EQ(done[0].target, "/done?id=5");
+    EXPECT_TRUE(done[0].body.empty());
+    EXPECT_FALSE(done[0].hasHeader("Content-Length"));
+    EXPECT_EQ(done[0].header("Referer"), site.base() + "/form");
+}
+
+TEST_F(HttpGateTest, RedirectAnswerCountsWhenTheGateDoesNotFollowIt) {
+    auto gate = Open("OpNoFollow", &sms);
+    EXPECT_TRUE(gate->SendMessage()) << gate->ErrorCode << " " << gate->GetErrorText();
+    EXPECT_EQ(site.requests("/loop").size(), 1u);
+    EXPECT_EQ(gate->HTTP->ValueNamed("Location").asString().rfind("loop?n=", 0), 0u);
+    EXPECT_EQ(gate->HTTP->ValueNamed("URL").asString(), site.base() + "/loop");
+    // The raw post body goes out as it is, with the url-encoded type.
+    EXPECT_EQ(site.requests("/loop")[0].body, "x=1");
+    EXPECT_EQ(site.requests("/loop")[0].header("Content-Type"), "application/x-www-form-urlencoded");
+}
+
+TEST_F(HttpGateTest, CaptchaThatIsNoPictureGivesNoneWithoutAnError) {
+    struct Case {
+        const char* path;
+        int code;
+    };
+    for (const Case& c : std::vector<Case>{{"form", 0}, {"missing", 20}}) {
+        sms.SetValue("Text", Variant(c.path));
+        auto gate = Open("OpFaults", &sms);
+        EXPECT_EQ(gate->LoadCaptcha(), nullptr) << c.path;
+        EXPECT_EQ(gate->ErrorCode, c.code) << c.path;
+        EXPECT_TRUE(gate->CaptchaDescription.empty());
+    }
+}
+
+// Options over a temporary settings file with Send\LogSend on and the data folder in the profile.
+class LoggingOn {
+public:
+    explicit LoggingOn(const TestProfile& profile)
+        : store_((profile.path() / "Zelnoria.ini").string()), options_(&store_), folder_(GlobalPaths.DataFolder) {
+        options_.WriteBool(OptKey::SendLogSend, true);
+        GlobalOptions = &options_;
+        GlobalPaths.DataFolder = profile.folder();
+    }
+    ~LoggingOn() {
+        GlobalOptions = nullptr;
+        GlobalPaths.DataFolder = folder_;
+    }
+
+private:
+    TIniKeyStore store_;
+    TOptions options_;
+    std::string folder_;
+};
+
+TEST_F(HttpGateTest, LoggedSendWritesEveryExchangeOfTheGatesSession) {
+    LoggingOn logging(profile);
+    {
+        auto gate = Open("OpForm", &sms);
+        ASSERT_NE(gate->Logger, nullptr);
+        ASSERT_TRUE(gate->Init());
+    }
+    const std::filesystem::path folder = profile.path() / "Log" / "HTTP";
+    for (const char* file : {"info.txt", "01_GET_s_1h.txt", "02_GET_r_1h.txt", "02_GET_r_2c.htm"})
+        EXPECT_TRUE(std::filesystem::exists(folder / file)) << file;
+    TMemoryStream info;
+    ASSERT_TRUE(info.LoadFromFile((folder / "info.txt").string()));
+    EXPECT_NE(info.Data().find("Gate: OpForm v.2"), std::string::npos) << info.Data();
 }
 
 } // namespace
