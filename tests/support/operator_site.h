@@ -70,3 +70,5 @@ private:
 std::string UrlDecode(const std::string& text);
 // The value of a field in a url-encoded body, decoded; empty when absent.
 std::string FormField(const std::string& body, const std::string& name);
+// Whether the request's Cookie line holds the entry "name=value".
+bool HasCookie(const TestHttpRequest& r, const std::string& cookie);
