@@ -423,3 +423,33 @@ TEST_F(HttpGateTest, LoggedSendWritesEveryExchangeOfTheGatesSession) {
 }
 
 } // namespace
+
+namespace {
+
+// Expressions fill PostData and Stored as they run, so a gate relies on the order in which a row's
+// parameters are read. Each parameter of OpOrder notes its name in Stored as it is evaluated.
+TEST_F(HttpGateTest, SubmitEvaluatesEveryRowInTheFixedOrder) {
+    const std::string order =
+        "multipart,postdata,custommime,posturl,referer,redirects,redirects,dontload,encoding,success,error,";
+    struct Case {
+        int row;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {THTTPGate::srSend, "method," + order}, {THTTPGate::srUpload, order}, {THTTPGate::srCheck, order}};
+    for (const Case& c : cases) {
+        auto gate = Open("OpOrder", &sms);
+        EXPECT_FALSE(gate->Submit(c.row));
+        EXPECT_EQ(gate->ErrorCode, 20) << c.row;
+        EXPECT_EQ(gate->ErrorText, "refused") << c.row;
+        EXPECT_EQ(gate->Stored->ValueNamed("o").asString(), c.expected) << c.row;
+    }
+    const auto posts = site.requests("/done");
+    ASSERT_EQ(posts.size(), cases.size());
+    for (const auto& r : posts) {
+        EXPECT_EQ(r.method, "POST");
+        EXPECT_EQ(r.header("Referer"), site.base() + "/ref");
+    }
+}
+
+} // namespace
