@@ -288,7 +288,10 @@ void THTTPGate::ScriptRequest(const std::string& method, const std::string& url)
 }
 
 bool THTTPGate::Init() {
-    if (!IsCancelled()) Session->ClearAbort();
+    // A retry starts with a usable session; Cancel sets State before it aborts, so a cancel that comes
+    // meanwhile is not lost.
+    Session->ClearAbort();
+    if (IsCancelled()) Session->Abort();
     Stored->Clear();
     SetError(geNone, {});
     try {

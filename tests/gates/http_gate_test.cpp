@@ -453,3 +453,38 @@ TEST_F(HttpGateTest, SubmitEvaluatesEveryRowInTheFixedOrder) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HttpGateTest, DeliveryCheckByGETOrPOSTEndsWithTheFinalAnswer) {
+    const std::string refusal = StripTags("<b>rejected</b>:\r\n number   blocked");
+    struct Case {
+        const char* gate;
+        const char* id;
+        int code;
+        std::string text;
+        size_t requests;
+    };
+    const std::vector<Case> cases = {
+        {"OpGetCheck", "77", 0, "", 3},         {"OpPostCheck", "77", 0, "", 3},
+        {"OpGetCheck", "gone", 20, refusal, 1}, {"OpPostCheck", "gone", 20, refusal, 1},
+        {"OpPostCheck", "never", 50, "", 6},
+    };
+    for (const Case& c : cases) {
+        OperatorSite fresh;
+        ASSERT_TRUE(fresh.ImportGates());
+        fresh.SetWaitAnswers(2);
+        sms.SetValue("Text", Variant(c.id));
+        auto gate = Open(c.gate, &sms);
+        EXPECT_EQ(gate->CheckDelivery(), c.code == 0) << c.gate << " " << c.id;
+        EXPECT_EQ(gate->ErrorCode, c.code) << c.gate << " " << c.id;
+        EXPECT_EQ(gate->ErrorText, c.text) << c.gate << " " << c.id;
+        const auto status = fresh.requests("/status");
+        ASSERT_EQ(status.size(), c.requests) << c.gate << " " << c.id;
+        EXPECT_EQ(status[0].method, std::string(c.gate) == "OpPostCheck" ? "POST" : "GET");
+        // Without "cd_referer" the status requests name the post URL.
+        EXPECT_EQ(status[0].header("Referer"), std::string(c.gate) == "OpPostCheck" ? "" : fresh.base() + "/send");
+    }
+}
+
+} // namespace

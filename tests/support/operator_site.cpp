@@ -113,7 +113,9 @@ OperatorSite::OperatorSite(TestHttpServerOptions options) : server_(options) {
                     ".</p></body></html>");
     });
     server_.Handle("/status", [this](const TestHttpRequest& r) {
-        const bool known = queryValue(r.target, "id") == "77";
+        const std::string id = r.method == "POST" ? FormField(r.body, "id") : queryValue(r.target, "id");
+        if (id == "gone") return page("<status><b>rejected</b>:\r\n number   blocked</status>");
+        const bool known = id == "77";
         if (known && statusCalls_.fetch_add(1) >= waitAnswers_.load()) return page("<status>delivered</status>");
         return page("<status>wait</status>");
     });
