@@ -16,16 +16,16 @@
 //   POST /send            url-encoded token, code, phone, text and the cookie sid; success: 302 to
 //                         "done?id=77" with the cookie "sent=yes"; else 200 with an HTML error block
 //   GET  /done            "Сообщение принято. Номер 77."
-//   GET  /status?id=77    "<status>wait</status>" WaitAnswers() times, then "<status>delivered</status>";
+//   GET  /status?id=77    "<status>wait</status>" SetWaitAnswers(n) times, then "<status>delivered</status>";
 //                         id "gone" is a refusal with tags; any other id waits for ever. POST: the id
 //                         as a field
 //   POST /upload          multipart upload, answers <file id="F-1"/>
 //   POST /mms_send        "ok" when the post names the uploaded file
 //   GET  /api/session     "key=K-55;" when X-Requested-With is XMLHttpRequest, else 403
 //   GET  /utf8/form, POST /utf8/send   the same form in UTF-8
-//   /silent (never answers), /garbage (not HTTP), /cut (closes in the middle of the body), /empty
-//   (closes without a byte),
-//   /loop (redirects to itself for ever), /huge (10 MB page), /missing (404)
+//   /silent (never answers), /garbage (not HTTP), /cut (closes in the middle of the body),
+//   /empty (closes without a byte), /loop (redirects to itself for ever), /huge (10 MB page),
+//   /missing (404)
 
 #include "gates/http_session.h"
 #include "support/http_server.h"
