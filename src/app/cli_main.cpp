@@ -1,15 +1,32 @@
 #include "app/cli_command.h"
-#include "core/build_version.h"
+#include "core/encoding.h"
+#include "core/paths.h"
+#include "core/startup.h"
+#include "core/version.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 
 namespace {
 
 std::vector<CliCommand>& registry() {
     static std::vector<CliCommand> commands;
     return commands;
+}
+
+// The --profile folder, already made absolute against the folder the user started us in.
+std::optional<std::string>& profileFolder() {
+    static std::optional<std::string> folder;
+    return folder;
+}
+
+std::unique_ptr<TProfile>& openedProfile() {
+    static std::unique_ptr<TProfile> profile;
+    return profile;
 }
 
 void printHelp() {
@@ -20,16 +37,40 @@ void printHelp() {
                  "  --version          the program version\n";
     if (!registry().empty()) {
         std::cout << "\ncommands:\n";
-        for (const auto& c : registry()) std::cout << "  " << c.usage << "\n      " << c.summary << "\n";
+        for (const auto& c : registry())
+            std::cout << "  " << c.usage << "\n      " << c.summary << "\n";
     }
 }
 
 } // namespace
 
-void registerCliCommand(const CliCommand& command) { registry().push_back(command); }
-const std::vector<CliCommand>& cliCommands() { return registry(); }
+void registerCliCommand(const CliCommand& command) {
+    registry().push_back(command);
+}
+const std::vector<CliCommand>& cliCommands() {
+    return registry();
+}
+
+TProfile& cliProfile() {
+    auto& profile = openedProfile();
+    if (profile) return *profile;
+    // The program works from its own folder; a tool keeps the user's, where relative file names point.
+    const std::filesystem::path userFolder = std::filesystem::current_path();
+    struct RestoreFolder {
+        std::filesystem::path folder;
+        ~RestoreFolder() {
+            std::error_code ec;
+            std::filesystem::current_path(folder, ec);
+        }
+    } restore{userFolder};
+    InitPaths();
+    profile = std::make_unique<TProfile>();
+    profile->OpenWithoutWindow(profileFolder().value_or(""));
+    return *profile;
+}
 
 int main(int argc, char** argv) {
+    ReadVersion();
     std::vector<std::string> args(argv + 1, argv + argc);
     size_t i = 0;
     for (; i < args.size(); ++i) {
@@ -39,16 +80,19 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (a == "--version") {
-            std::cout << "zelnoria-cli " << ZELNORIA_VERSION_MAJOR << "." << ZELNORIA_VERSION_MINOR << "."
-                      << ZELNORIA_VERSION_RELEASE << "." << ZELNORIA_VERSION_BUILD << "\n";
+            std::cout << "zelnoria-cli " << GlobalVersion.VersionText << "\n";
             return 0;
         }
         if (a == "--profile" || a == "-p") {
-            if (i + 1 >= args.size()) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
                 std::cerr << "zelnoria-cli: " << a << " needs a folder\n";
                 return 2;
             }
-            ++i; // the profile is opened by the start-up code
+            ++i;
+            std::error_code ec;
+            std::filesystem::path dir =
+                std::filesystem::absolute(std::filesystem::path(std::u8string(args[i].begin(), args[i].end())), ec);
+            profileFolder() = PathText(ec ? std::filesystem::path(args[i]) : dir);
             continue;
         }
         break;
@@ -58,7 +102,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (const auto& c : registry()) {
-        if (c.name == args[i]) return c.run(std::vector<std::string>(args.begin() + i + 1, args.end()));
+        if (c.name != args[i]) continue;
+        int rc = 1;
+        try {
+            rc = c.run(std::vector<std::string>(args.begin() + i + 1, args.end()));
+        } catch (const std::exception& e) {
+            std::cerr << "zelnoria-cli: " << toUtf8(e.what()) << "\n";
+            rc = 1;
+        }
+        // Shut-down: databases closed, settings written.
+        try {
+            openedProfile().reset();
+        } catch (const std::exception& e) {
+            std::cerr << "zelnoria-cli: " << toUtf8(e.what()) << "\n";
+        }
+        return rc;
     }
     std::cerr << "zelnoria-cli: unknown command '" << args[i] << "' (see --help)\n";
     return 2;

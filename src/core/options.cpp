@@ -1,25 +1,10 @@
 #include "core/options.h"
 
+#include "core/date_utils.h"
 #include "core/encoding.h"
 #include "core/secret_store.h"
 
-#include <cmath>
-
 TOptions* GlobalOptions = nullptr;
-
-namespace {
-
-constexpr double kUnixEpochDays = 25569.0; // 1970-01-01 as days since 1899-12-30
-
-} // namespace
-
-int64_t DateTimeToUnixSeconds(double dateTime) {
-    return std::llround((dateTime - kUnixEpochDays) * 86400.0);
-}
-
-double UnixSecondsToDateTime(int64_t seconds) {
-    return kUnixEpochDays + static_cast<double>(seconds) / 86400.0;
-}
 
 TCustomOptions::TCustomOptions(TIniKeyStore* store, bool registerDefaults, std::string rootPath)
     : store_(store), rootPath_(std::move(rootPath)) {
@@ -106,12 +91,12 @@ double TCustomOptions::ReadDateTime(std::string_view key) const {
     }
     auto v = store_->ReadValue(fullPath(key));
     int64_t seconds = 0;
-    if (!v || !ParseIniInteger(*v, seconds)) return v ? UnixSecondsToDateTime(DateTimeToUnixSeconds(def)) : def;
-    return UnixSecondsToDateTime(seconds);
+    if (!v || !ParseIniInteger(*v, seconds)) return v ? UnixToDateTime(DateTimeToUnix(def)) : def;
+    return UnixToDateTime(seconds);
 }
 
 void TCustomOptions::WriteDateTime(std::string_view key, double value) {
-    store_->WriteValue(fullPath(key), std::to_string(DateTimeToUnixSeconds(value)));
+    store_->WriteValue(fullPath(key), std::to_string(DateTimeToUnix(value)));
 }
 
 void TCustomOptions::Reload() {

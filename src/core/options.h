@@ -83,10 +83,6 @@ extern TOptions* GlobalOptions;
 inline constexpr std::string_view kUpdateServer = "https://update.zelnoria.org";
 inline constexpr std::string_view kWebSite = "https://zelnoria.org";
 
-// Days since 1899-12-30 and whole seconds since 1970-01-01, both on the local clock read as UTC.
-int64_t DateTimeToUnixSeconds(double dateTime);
-double UnixSecondsToDateTime(int64_t seconds);
-
 // Key names, for readers that prefer a constant to a literal.
 namespace OptKey {
 inline constexpr std::string_view NetworkProxy = "Network\\Proxy";

@@ -1,0 +1,89 @@
+#include "core/startup.h"
+
+#include "core/command_line.h"
+#include "core/paths.h"
+#include "core/random.h"
+#include "storage/databases.h"
+
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+TProfile::TProfile() : settings_(std::make_unique<TIniKeyStore>()), placement_(std::make_unique<TIniKeyStore>()) {
+    placement_->AddSubStore("Configuration", settings_.get());
+}
+
+TProfile::~TProfile() {
+    try {
+        CloseDataFiles();
+    } catch (const std::exception& e) {
+        std::cerr << "zelnoria: closing the databases failed: " << e.what() << "\n";
+    }
+    if (GlobalOptions == options_.get()) GlobalOptions = nullptr;
+    options_.reset();
+    try {
+        if (storesOpen_) FlushStores();
+    } catch (const std::exception& e) {
+        std::cerr << "zelnoria: writing the settings failed: " << e.what() << "\n";
+    }
+}
+
+void TProfile::ProcessProfileSwitch(const std::vector<std::string>& args) {
+    for (const std::string& folder : SwitchValues(args, "p"))
+        SetDataFolder(folder);
+}
+
+void TProfile::OpenStores() {
+    placement_->SetFileName(GlobalPaths.DataFolder + "Placemnt.ini");
+    settings_->SetFileName(GlobalPaths.DataFolder + "Zelnoria.ini");
+    storesOpen_ = true;
+}
+
+void TProfile::CreateOptions() {
+    if (GlobalOptions == options_.get()) GlobalOptions = nullptr;
+    options_ = std::make_unique<TOptions>(placement_.get(), true, "Configuration\\");
+    GlobalOptions = options_.get();
+}
+
+void TProfile::OpenDataFiles() {
+    OpenDatabases(GlobalPaths.DataFolder + DatabaseFileName, GlobalPaths.DataFolder + GatesFileName);
+}
+
+void TProfile::CloseDataFiles() {
+    CloseDatabases();
+}
+
+void TProfile::FlushStores() {
+    placement_->Flush();
+    settings_->Flush();
+}
+
+void TProfile::OpenWithoutWindow(const std::string& folder) {
+    if (!folder.empty()) SetDataFolder(folder);
+    OpenStores();
+    CreateOptions();
+    OpenDataFiles();
+}
+
+void SeedRandomGenerator() {
+    Randomize();
+}
+
+void ClearUpdateFolder() {
+    std::error_code ec;
+    const std::filesystem::path folder = NativePath(GlobalPaths.DataFolder + "Update");
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::error_code fileEc;
+        if (!entry.is_directory(fileEc)) std::filesystem::remove(entry.path(), fileEc);
+    }
+}
+
+void ProcessImportSwitches(const std::vector<std::string>& args) {
+    for (const TCommandLineSwitch& s : ParseCommandLine(args)) {
+        if (s.Letters == "ig" || s.Letters == "il") {
+            // Gate import is not part of this build yet: the switch is recognised and skipped.
+        }
+    }
+}
+
+void ImportStartupGateFile() {}
