@@ -15,8 +15,10 @@ namespace {
 }
 
 std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -56,13 +58,27 @@ Variant& Variant::operator=(Variant&& o) noexcept {
 Variant Variant::Integer(int64_t value, uint16_t type) {
     Variant v(value);
     switch (type) {
-    case varSmallint: v.i_ = static_cast<int16_t>(value); break;
-    case varInteger: v.i_ = static_cast<int32_t>(value); break;
-    case varShortInt: v.i_ = static_cast<int8_t>(value); break;
-    case varByte: v.i_ = static_cast<uint8_t>(value); break;
-    case varWord: v.i_ = static_cast<uint16_t>(value); break;
-    case varLongWord: v.i_ = static_cast<uint32_t>(value); break;
-    default: type = varInt64; break;
+    case varSmallint:
+        v.i_ = static_cast<int16_t>(value);
+        break;
+    case varInteger:
+        v.i_ = static_cast<int32_t>(value);
+        break;
+    case varShortInt:
+        v.i_ = static_cast<int8_t>(value);
+        break;
+    case varByte:
+        v.i_ = static_cast<uint8_t>(value);
+        break;
+    case varWord:
+        v.i_ = static_cast<uint16_t>(value);
+        break;
+    case varLongWord:
+        v.i_ = static_cast<uint32_t>(value);
+        break;
+    default:
+        type = varInt64;
+        break;
     }
     v.type_ = type;
     return v;
@@ -82,6 +98,13 @@ Variant Variant::Array(VarArrayData data) {
     return v;
 }
 
+Variant Variant::ScriptArray(VarArrayData data) {
+    Variant v;
+    v.type_ = varScriptArray;
+    v.arr_ = std::make_unique<VarArrayData>(std::move(data));
+    return v;
+}
+
 bool Variant::isOrdinal() const noexcept {
     switch (type_) {
     case varSmallint:
@@ -90,8 +113,10 @@ bool Variant::isOrdinal() const noexcept {
     case varByte:
     case varWord:
     case varLongWord:
-    case varInt64: return true;
-    default: return false;
+    case varInt64:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -102,12 +127,15 @@ bool Variant::isFloat() const noexcept {
 int64_t Variant::asInt64() const {
     if (isOrdinal()) return i_;
     switch (type_) {
-    case varEmpty: return 0;
-    case varBoolean: return b_ ? -1 : 0;
+    case varEmpty:
+        return 0;
+    case varBoolean:
+        return b_ ? -1 : 0;
     case varSingle:
     case varDouble:
     case varCurrency:
-    case varDate: return static_cast<int64_t>(std::nearbyint(d_));
+    case varDate:
+        return static_cast<int64_t>(std::nearbyint(d_));
     case varString:
     case varOleStr: {
         int64_t v;
@@ -116,38 +144,46 @@ int64_t Variant::asInt64() const {
         if (TryStrToFloat(s_, d)) return static_cast<int64_t>(std::nearbyint(d));
         conversionError(type_, varInt64);
     }
-    default: conversionError(type_, varInt64);
+    default:
+        conversionError(type_, varInt64);
     }
 }
 
 double Variant::asDouble() const {
     if (isOrdinal()) return static_cast<double>(i_);
     switch (type_) {
-    case varEmpty: return 0.0;
-    case varBoolean: return b_ ? -1.0 : 0.0;
+    case varEmpty:
+        return 0.0;
+    case varBoolean:
+        return b_ ? -1.0 : 0.0;
     case varSingle:
     case varDouble:
     case varCurrency:
-    case varDate: return d_;
+    case varDate:
+        return d_;
     case varString:
     case varOleStr: {
         double d;
         if (TryStrToFloat(s_, d)) return d;
         conversionError(type_, varDouble);
     }
-    default: conversionError(type_, varDouble);
+    default:
+        conversionError(type_, varDouble);
     }
 }
 
 bool Variant::asBoolean() const {
     if (isOrdinal()) return i_ != 0;
     switch (type_) {
-    case varEmpty: return false;
-    case varBoolean: return b_;
+    case varEmpty:
+        return false;
+    case varBoolean:
+        return b_;
     case varSingle:
     case varDouble:
     case varCurrency:
-    case varDate: return d_ != 0.0;
+    case varDate:
+        return d_ != 0.0;
     case varString:
     case varOleStr: {
         std::string_view t = trimmed(s_);
@@ -157,22 +193,29 @@ bool Variant::asBoolean() const {
         if (TryStrToFloat(t, d)) return d != 0.0;
         conversionError(type_, varBoolean);
     }
-    default: conversionError(type_, varBoolean);
+    default:
+        conversionError(type_, varBoolean);
     }
 }
 
 std::string Variant::asString() const {
     if (isOrdinal()) return std::to_string(i_);
     switch (type_) {
-    case varEmpty: return {};
-    case varBoolean: return b_ ? "True" : "False";
+    case varEmpty:
+        return {};
+    case varBoolean:
+        return b_ ? "True" : "False";
     case varSingle:
     case varDouble:
-    case varCurrency: return FloatToStr(d_);
-    case varDate: return DateTimeToStr(d_);
+    case varCurrency:
+        return FloatToStr(d_);
+    case varDate:
+        return DateTimeToStr(d_);
     case varString:
-    case varOleStr: return s_;
-    default: conversionError(type_, varString);
+    case varOleStr:
+        return s_;
+    default:
+        conversionError(type_, varString);
     }
 }
 
@@ -185,28 +228,52 @@ TObject* Variant::asObject() const {
 std::string Variant::typeName(uint16_t type) {
     if (type & varArrayFlag) return "Array " + typeName(type & varTypeMask);
     switch (type) {
-    case varEmpty: return "Empty";
-    case varNull: return "Null";
-    case varSmallint: return "Smallint";
-    case varInteger: return "Integer";
-    case varSingle: return "Single";
-    case varDouble: return "Double";
-    case varCurrency: return "Currency";
-    case varDate: return "Date";
-    case varOleStr: return "OleStr";
-    case varDispatch: return "Dispatch";
-    case varError: return "Error";
-    case varBoolean: return "Boolean";
-    case varVariant: return "Variant";
-    case varUnknown: return "Unknown";
-    case varShortInt: return "ShortInt";
-    case varByte: return "Byte";
-    case varWord: return "Word";
-    case varLongWord: return "LongWord";
-    case varInt64: return "Int64";
-    case varString: return "String";
-    case varObject: return "Object";
-    default: return "Unknown";
+    case varEmpty:
+        return "Empty";
+    case varNull:
+        return "Null";
+    case varSmallint:
+        return "Smallint";
+    case varInteger:
+        return "Integer";
+    case varSingle:
+        return "Single";
+    case varDouble:
+        return "Double";
+    case varCurrency:
+        return "Currency";
+    case varDate:
+        return "Date";
+    case varOleStr:
+        return "OleStr";
+    case varDispatch:
+        return "Dispatch";
+    case varError:
+        return "Error";
+    case varBoolean:
+        return "Boolean";
+    case varVariant:
+        return "Variant";
+    case varUnknown:
+        return "Unknown";
+    case varShortInt:
+        return "ShortInt";
+    case varByte:
+        return "Byte";
+    case varWord:
+        return "Word";
+    case varLongWord:
+        return "LongWord";
+    case varInt64:
+        return "Int64";
+    case varString:
+        return "String";
+    case varObject:
+        return "Object";
+    case varScriptArray:
+        return "Array";
+    default:
+        return "Unknown";
     }
 }
 
@@ -221,10 +288,12 @@ std::string FloatToStr(double v) {
     if (auto e = s.find('E'); e != std::string::npos) {
         mantissa = s.substr(0, e);
         int ex = std::atoi(s.c_str() + e + 1);
-        exponent = "E" + std::string(ex < 0 ? "-" : "+") + (std::abs(ex) < 10 ? "0" : "") + std::to_string(std::abs(ex));
+        exponent =
+            "E" + std::string(ex < 0 ? "-" : "+") + (std::abs(ex) < 10 ? "0" : "") + std::to_string(std::abs(ex));
     }
     if (mantissa.find('.') != std::string::npos) {
-        while (!mantissa.empty() && mantissa.back() == '0') mantissa.pop_back();
+        while (!mantissa.empty() && mantissa.back() == '0')
+            mantissa.pop_back();
         if (!mantissa.empty() && mantissa.back() == '.') mantissa.pop_back();
     }
     for (auto& c : mantissa)
@@ -324,17 +393,20 @@ bool TryStrToFloat(std::string_view s, double& out) {
     size_t i = 0;
     if (buf[i] == '+' || buf[i] == '-') ++i;
     bool digits = false;
-    while (i < buf.size() && buf[i] >= '0' && buf[i] <= '9') ++i, digits = true;
+    while (i < buf.size() && buf[i] >= '0' && buf[i] <= '9')
+        ++i, digits = true;
     if (i < buf.size() && buf[i] == '.') {
         ++i;
-        while (i < buf.size() && buf[i] >= '0' && buf[i] <= '9') ++i, digits = true;
+        while (i < buf.size() && buf[i] >= '0' && buf[i] <= '9')
+            ++i, digits = true;
     }
     if (!digits) return false;
     if (i < buf.size() && (buf[i] == 'e' || buf[i] == 'E')) {
         ++i;
         if (i < buf.size() && (buf[i] == '+' || buf[i] == '-')) ++i;
         bool ed = false;
-        while (i < buf.size() && buf[i] >= '0' && buf[i] <= '9') ++i, ed = true;
+        while (i < buf.size() && buf[i] >= '0' && buf[i] <= '9')
+            ++i, ed = true;
         if (!ed) return false;
     }
     if (i != buf.size()) return false;

@@ -35,6 +35,8 @@ enum VarTypeCode : uint16_t {
     varAny = 257,
     // The interpreter's own object-reference type: the variant carries a TObject*.
     varObject = 0x0F00,
+    // The interpreter's own arrays (open-array literals, "array of" variables), beside the variant arrays.
+    varScriptArray = 0x0E00,
     varTypeMask = 4095,
     // Flag of the platform's variant arrays: the low bits hold the element type.
     varArrayFlag = 0x2000,
@@ -96,6 +98,8 @@ public:
     // A floating-point value kept under varSingle, varDouble, varCurrency or varDate.
     static Variant Float(double value, uint16_t type);
     static Variant Array(VarArrayData data);
+    // An interpreter array: one or more dimensions like a variant array, elements of any type.
+    static Variant ScriptArray(VarArrayData data);
 
     uint16_t type() const noexcept { return type_; }
     bool isEmpty() const noexcept { return type_ == varEmpty; }
@@ -105,8 +109,9 @@ public:
     bool isBoolean() const noexcept { return type_ == varBoolean; }
     bool isObject() const noexcept { return type_ == varObject; }
     bool isArray() const noexcept { return (type_ & varArrayFlag) != 0; }
-    bool isOrdinal() const noexcept;  // an integer type code
-    bool isFloat() const noexcept;    // single, double, currency or date
+    bool isScriptArray() const noexcept { return type_ == varScriptArray; }
+    bool isOrdinal() const noexcept; // an integer type code
+    bool isFloat() const noexcept;   // single, double, currency or date
     bool isNumeric() const noexcept { return isOrdinal() || isFloat(); }
 
     // Conversions; each raises EVariantError when the value cannot be read as the type.
@@ -115,7 +120,7 @@ public:
     double asDouble() const;
     bool asBoolean() const;
     std::string asString() const;
-    TObject* asObject() const;  // nullptr for empty and null; EVariantError for other non-objects
+    TObject* asObject() const; // nullptr for empty and null; EVariantError for other non-objects
 
     // Direct access without conversion, valid only for the matching type.
     const std::string& stringRef() const noexcept { return s_; }
