@@ -169,3 +169,9 @@ std::string SendBlockedReason(const TComposedMessage& message, const TPropList& 
     if (!unicode && !isAscii(text)) return fromUtf8("Оператор не поддерживает русские буквы: включите транслитерацию");
     return {};
 }
+
+int TranslitTableIndex(std::string_view name) {
+    for (int i = 0; i < TTranslit::Count(); ++i)
+        if (AnsiSameText(TTranslit::Table(i).Name, name)) return i;
+    return -1;
+}

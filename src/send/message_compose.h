@@ -72,3 +72,7 @@ TComposedMessage BuildMessage(TComposeRequest& request, const TPropList* gateInf
 // Why the composer would not send the message through the gate (the status bar's reason), empty when it
 // would. gateInfo is the gate's Info.
 std::string SendBlockedReason(const TComposedMessage& message, const TPropList& gateInfo);
+
+// Position of the transliteration table of that display name (without regard to case) among the tables
+// found (the first of equal names), -1 when there is none.
+int TranslitTableIndex(std::string_view name);

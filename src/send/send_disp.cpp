@@ -6,7 +6,7 @@
 #include "gates/gate_factory.h"
 #include "gates/gate_sender.h"
 #include "send/message_compose.h"
-#include "send/send_dialog.h"
+#include "send/send_progress.h"
 #include "send/send_thread.h"
 
 #include <QEventLoop>
@@ -25,7 +25,7 @@ struct TCurrentSend {
     TPropList* message = nullptr;
     std::string gateName;
     std::unique_ptr<TGateSender> gate;
-    std::unique_ptr<TSendDispDialog> dialog;
+    std::unique_ptr<TSendProgress> dialog;
     // Lives on the user-interface thread; the workers' completions are queued to it.
     std::unique_ptr<QObject> context;
     std::unique_ptr<TSendThread> worker; // the one that runs, none between stages
@@ -130,7 +130,7 @@ TGateSender* TSendDisp::CurrentGate() {
     return current().gate.get();
 }
 
-TSendDispDialog* TSendDisp::CurrentDialog() {
+TSendProgress* TSendDisp::CurrentDialog() {
     return current().dialog.get();
 }
 

@@ -8,7 +8,7 @@
 class TGateSender;
 class TPicture;
 class TPropList;
-class TSendDispDialog;
+class TSendProgress;
 class TSendThread;
 
 // Runs one send of a message record through one named gate: completes the record with the values every
@@ -25,7 +25,7 @@ public:
     using TCaptchaHandler = std::function<void(TPicture* picture)>;
     using TResultHandler = std::function<void(const std::string& gateName, const std::string& errorText, uint8_t state,
                                               TPropList* message)>;
-    using TDialogFactory = std::function<std::unique_ptr<TSendDispDialog>()>;
+    using TDialogFactory = std::function<std::unique_ptr<TSendProgress>()>;
 
     // Set by the dialog when it is made. An unset handler is skipped.
     static TProgressHandler OnProgress;
@@ -49,7 +49,7 @@ public:
 
     // The sender and the dialog of the send that runs now; none outside Send.
     static TGateSender* CurrentGate();
-    static TSendDispDialog* CurrentDialog();
+    static TSendProgress* CurrentDialog();
 
 private:
     static bool Run();

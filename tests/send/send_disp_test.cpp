@@ -4,7 +4,7 @@
 #include "core/mime_utils.h"
 #include "gates/gate_factory.h"
 #include "gates/gate_sender.h"
-#include "send/send_dialog.h"
+#include "send/send_progress.h"
 #include "send/send_test_env.h"
 
 #include <QTimer>
@@ -120,7 +120,7 @@ struct DialogLog {
     int dialogs = 0;
 };
 
-class TestDialog : public TSendDispDialog {
+class TestDialog : public TSendProgress {
 public:
     TestDialog(const UserPlan& plan, DialogLog& log) : plan_(plan), log_(log) {
         ++log_.dialogs;

@@ -1,8 +1,8 @@
-#include "send/send_dialog.h"
+#include "send/send_progress.h"
 
-TSendDispDialog::~TSendDispDialog() = default;
+TSendProgress::~TSendProgress() = default;
 
-bool TSendDispDialog::ShowModal() {
+bool TSendProgress::ShowModal() {
     if (!closed_) {
         QEventLoop loop;
         loop_ = &loop;
@@ -12,7 +12,7 @@ bool TSendDispDialog::ShowModal() {
     return result_;
 }
 
-void TSendDispDialog::Close(bool ok) {
+void TSendProgress::Close(bool ok) {
     if (closed_) return;
     closed_ = true;
     result_ = ok;

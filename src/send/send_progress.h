@@ -8,12 +8,12 @@ class TGateSender;
 // What the send dispatcher needs of its progress dialog, without widgets: the window (TSendDispFrm) and the
 // command-line front implement it. An implementation sets TSendDisp::OnProgress and OnCaptcha to its own
 // handlers when it is constructed; the dispatcher clears them again after it freed the dialog.
-class TSendDispDialog {
+class TSendProgress {
 public:
-    TSendDispDialog() = default;
-    virtual ~TSendDispDialog();
-    TSendDispDialog(const TSendDispDialog&) = delete;
-    TSendDispDialog& operator=(const TSendDispDialog&) = delete;
+    TSendProgress() = default;
+    virtual ~TSendProgress();
+    TSendProgress(const TSendProgress&) = delete;
+    TSendProgress& operator=(const TSendProgress&) = delete;
 
     // The sender of this send, not owned; given before the first stage starts.
     virtual void SetGate(TGateSender* gate) { Gate = gate; }
