@@ -21,6 +21,12 @@ inline void EnsureEventLoop() {
     static QCoreApplication app(argc, argv);
 }
 
+// Imports the gate the way gate files arrive (GlobalDatabase open).
+inline void ImportTestGate(const TestGate& gate) {
+    TMemoryStream xml(GateElementXml(gate));
+    ASSERT_TRUE(ImportGateStream(xml, true)) << gate.name;
+}
+
 // A profile with its databases and GlobalOptions over a settings file of its own, for one test.
 class SendProfile {
 public:
@@ -33,11 +39,7 @@ public:
     TOptions& options() { return options_; }
     const TestProfile& profile() const { return profile_; }
 
-    // Imports the gate the way gate files arrive.
-    void addGate(const TestGate& gate) {
-        TMemoryStream xml(GateElementXml(gate));
-        ASSERT_TRUE(ImportGateStream(xml, true)) << gate.name;
-    }
+    void addGate(const TestGate& gate) { ImportTestGate(gate); }
 
 private:
     TestProfile profile_;
