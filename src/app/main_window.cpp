@@ -5,6 +5,7 @@
 #include "core/encoding.h"
 #include "core/paths.h"
 #include "core/qt_text.h"
+#include "maintenance/gate_import.h"
 
 #include <QCoreApplication>
 #include <QScreen>
@@ -63,6 +64,7 @@ void TSMSFrm::FormCreate() {
         SentThisSession = 0;
         ApplySettings();
         if (terminating_) return;
+        SetImportErrorSink([this](const std::string& message) { ShowMessageBox(this, "Zelnoria", message); });
         ProcessImportSwitches(arguments_);
         ImportStartupGateFile();
     } catch (const std::exception& e) {
@@ -77,6 +79,7 @@ void TSMSFrm::FormDestroy() {
         std::cerr << "zelnoria: keeping the window placement failed: " << e.what() << "\n";
     }
     instance_.reset();
+    SetImportErrorSink({});
     // Closes the databases, releases GlobalOptions and writes both stores.
     profile_.reset();
 }

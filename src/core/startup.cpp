@@ -3,6 +3,7 @@
 #include "core/command_line.h"
 #include "core/paths.h"
 #include "core/random.h"
+#include "maintenance/gate_import.h"
 #include "storage/databases.h"
 
 #include <filesystem>
@@ -80,10 +81,13 @@ void ClearUpdateFolder() {
 
 void ProcessImportSwitches(const std::vector<std::string>& args) {
     for (const TCommandLineSwitch& s : ParseCommandLine(args)) {
-        if (s.Letters == "ig" || s.Letters == "il") {
-            // Gate import is not part of this build yet: the switch is recognised and skipped.
-        }
+        if (s.Letters == "ig") ImportSwitchFile(s.Value, false);
+        if (s.Letters == "il") ImportSwitchFile(s.Value, true);
     }
 }
 
-void ImportStartupGateFile() {}
+void ImportStartupGateFile() {
+    const std::string path = GlobalPaths.DataFolder + "ImportGate.xml";
+    std::error_code ec;
+    if (std::filesystem::exists(NativePath(path), ec)) ImportSwitchFile(path, false);
+}

@@ -56,7 +56,8 @@ private:
 void SeedRandomGenerator();
 // Deletes every file (not the folders) in the data folder's "Update" folder: leftovers of downloads.
 void ClearUpdateFolder();
-// The "ig" and "il" switches, in order. Gate import joins here; until then the switches are read and left.
+// The "ig" and "il" switches, in order, each imported without the version test; a file that fails is
+// reported through the gate import's error sink and the next one is read.
 void ProcessImportSwitches(const std::vector<std::string>& args);
-// "ImportGate.xml" in the data folder, imported at every start while it is there. Joins with gate import.
+// "ImportGate.xml" in the data folder, imported (no version test) at every start while it is there.
 void ImportStartupGateFile();

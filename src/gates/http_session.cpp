@@ -1,6 +1,7 @@
 #include "gates/http_session.h"
 
 #include "core/encoding.h"
+#include "core/options.h"
 #include "gates/send_logger.h"
 
 #include <curl/curl.h>
@@ -64,6 +65,19 @@ CURLcode AddExtraAuthorities(CURL*, void* sslctx, void* parm) {
 
 } // namespace
 
+TNetworkSettings NetworkSettingsFromOptions() {
+    TNetworkSettings s;
+    if (!GlobalOptions) return s;
+    s.Proxy = GlobalOptions->ReadString(OptKey::NetworkProxy);
+    s.ProxyHost = GlobalOptions->ReadString(OptKey::NetworkProxyHost);
+    s.ProxyPort = GlobalOptions->ReadInteger(OptKey::NetworkProxyPort);
+    s.ProxyAuth = GlobalOptions->ReadBool(OptKey::NetworkProxyAuth);
+    s.ProxyName = GlobalOptions->ReadString(OptKey::NetworkProxyName);
+    s.ProxyPass = GlobalOptions->ReadString(OptKey::NetworkProxyPass);
+    s.CAFile = GlobalOptions->ReadString("Network\\CAFile");
+    return s;
+}
+
 TProxySetting GetIEProxy(const std::string& scheme) {
     std::string value;
     const std::string names[] = {AnsiLowerCase(scheme) + "_proxy", AnsiUpperCase(scheme) + "_PROXY", "all_proxy",
@@ -113,11 +127,13 @@ struct TMyHTTPSend::CurlHandles {
 // What one transfer collects through libcurl's callbacks.
 struct TMyHTTPSend::Transfer {
     TMyHTTPSend* session = nullptr;
+    CURL* easy = nullptr;
     std::vector<std::string> headers;
     std::string body;
     std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
     curl_off_t uploaded = 0;
     curl_off_t announced = 0;
+    int64_t received = 0;
 
     void Touch() { lastActivity = std::chrono::steady_clock::now(); }
 
@@ -135,15 +151,23 @@ struct TMyHTTPSend::Transfer {
 
     static size_t OnWrite(char* data, size_t size, size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
-        t->body.append(data, size * count);
+        const size_t n = size * count;
+        if (TStream* out = t->session->OutputStream) {
+            if (out->Write(data, static_cast<int64_t>(n)) != static_cast<int64_t>(n)) return 0;
+        } else {
+            t->body.append(data, n);
+        }
+        t->received += static_cast<int64_t>(n);
         t->Touch();
-        if (t->session->OnReceive) t->session->OnReceive(static_cast<int64_t>(t->body.size()), t->announced);
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
+            t->announced = length;
+        if (t->session->OnReceive) t->session->OnReceive(t->received, t->announced);
         return size * count;
     }
 
-    static int OnProgress(void* user, curl_off_t dltotal, curl_off_t, curl_off_t, curl_off_t ulnow) {
+    static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
         auto* t = static_cast<Transfer*>(user);
-        t->announced = dltotal;
         if (ulnow != t->uploaded) {
             t->uploaded = ulnow;
             t->Touch();
@@ -156,6 +180,8 @@ TMyHTTPSend::TMyHTTPSend(const TNetworkSettings& settings, int timeoutMs)
     : Timeout(timeoutMs), CAFile(settings.CAFile), curl_(std::make_unique<CurlHandles>()) {
     ApplyProxy(settings);
 }
+
+TMyHTTPSend::TMyHTTPSend() : TMyHTTPSend(NetworkSettingsFromOptions()) {}
 
 TMyHTTPSend::~TMyHTTPSend() = default;
 
@@ -305,6 +331,7 @@ bool TMyHTTPSend::Perform(const std::string& method) {
 
     Transfer t;
     t.session = this;
+    t.easy = e;
     const std::string body = Document.Data();
     const std::string upperMethod = AnsiUpperCase(method);
     char errorBuffer[CURL_ERROR_SIZE] = {0};

@@ -25,6 +25,10 @@ struct TNetworkSettings {
     std::string CAFile;
 };
 
+// The settings' Network group (and the extra CA file named by `Network\CAFile`); the defaults when no
+// settings object exists yet.
+TNetworkSettings NetworkSettingsFromOptions();
+
 // The operating system's proxy for a scheme. On Linux that is the <scheme>_proxy environment variable
 // (lower case first, then upper case), else all_proxy/ALL_PROXY; empty host when none is set.
 struct TProxySetting {
@@ -52,7 +56,9 @@ class TMyHTTPSend : public TObject {
 public:
     static constexpr int DefaultTimeout = 90000;
 
-    // Reads the proxy from the settings once (ApplyProxy); later changes of them do not reach this session.
+    // Takes the proxy from the settings once (ApplyProxy); later changes of them do not reach this session.
+    // Without settings: the program's (NetworkSettingsFromOptions).
+    TMyHTTPSend();
     explicit TMyHTTPSend(const TNetworkSettings& settings, int timeoutMs = DefaultTimeout);
     ~TMyHTTPSend() override;
     TMyHTTPSend(const TMyHTTPSend&) = delete;
@@ -101,8 +107,11 @@ public:
     std::string CAFile;
 
     // Called on the requesting thread while a request runs: bytes of the answer body so far and the size
-    // the server announced (0 when unknown).
+    // the server announced (0 when unknown). A download shows its progress from here and may Abort.
     std::function<void(int64_t received, int64_t total)> OnReceive;
+    // When set, answer bodies are written into this stream as they arrive and Document stays empty
+    // (downloads that should not sit in memory). Not owned.
+    TStream* OutputStream = nullptr;
 
     // Empties the document and the header lines and sets the MIME type to "text/html".
     void Clear();

@@ -1,6 +1,10 @@
 #include "gates/send_logger.h"
 
+#include "core/date_utils.h"
 #include "core/encoding.h"
+#include "core/options.h"
+#include "core/paths.h"
+#include "core/version.h"
 
 #include <zip.h>
 
@@ -22,46 +26,20 @@ constexpr char Separator = '\\';
 constexpr char Separator = '/';
 #endif
 
-// Folder and file names are program text; on disk they are UTF-8.
-fs::path NativePath(const std::string& text) {
-    std::string utf8 = toUtf8(text);
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 void WriteFile(const std::string& name, const std::string& content, bool append) {
     std::ofstream out(NativePath(name), std::ios::binary | (append ? std::ios::app : std::ios::trunc));
     if (out) out.write(content.data(), static_cast<std::streamsize>(content.size()));
     if (!out) throw std::runtime_error("cannot write the send log file '" + toUtf8(name) + "'");
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || !in.eof()) throw std::runtime_error("cannot read the send log file '" + path.string() + "'");
-    return data;
-}
-
-std::tm LocalNow(int* milliseconds = nullptr) {
+std::tm LocalNow(int* milliseconds) {
     auto now = std::chrono::system_clock::now();
     std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm tm{};
     localtime_r(&t, &tm);
-    if (milliseconds)
-        *milliseconds = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    *milliseconds =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
     return tm;
-}
-
-// Local offset from UTC in minutes east, daylight saving included when it is in effect.
-int LocalBiasMinutes(const std::tm& tm) {
-    return static_cast<int>(tm.tm_gmtoff / 60);
-}
-
-std::string BiasText(int bias) {
-    char buf[16];
-    int a = bias < 0 ? -bias : bias;
-    std::snprintf(buf, sizeof buf, "%c%02d%02d", bias < 0 ? '-' : '+', a / 60, a % 60);
-    return buf;
 }
 
 // Methods come from gate scripts: anything but letters, digits, '-' and '_' would change the file's path.
@@ -75,6 +53,8 @@ std::string FileNamePart(const std::string& method) {
     return part;
 }
 
+constexpr zip_uint32_t DeflateLevel = 6;
+
 // The end record of a ZIP archive without entries (libzip writes nothing at all for one).
 const char EmptyZip[22] = {'P', 'K', 5, 6};
 
@@ -83,6 +63,15 @@ std::string ZipErrorText(zip_error_t* error) {
 }
 
 } // namespace
+
+TSendLogEnvironment CurrentSendLogEnvironment() {
+    TSendLogEnvironment environment;
+    environment.DataFolder = GlobalPaths.DataFolder;
+    environment.VersionText = GlobalVersion.VersionText;
+    environment.GatesVersion = GlobalVersion.GatesVersion;
+    environment.Network = NetworkSettingsFromOptions();
+    return environment;
+}
 
 TSendLogger::TSendLogger(std::string gateText, TSendLogEnvironment environment)
     : GateText(std::move(gateText)), Environment(std::move(environment)) {
@@ -109,16 +98,18 @@ std::string TSendLogger::CounterText() const {
 void TSendLogger::BeginLog() {
     ClearFolder();
     Counter = 1;
-    std::tm now = LocalNow();
-    const int bias = LocalBiasMinutes(now);
     std::string info = "Zelnoria v." + Environment.VersionText + "\r\n";
     info += "Gates v." + std::to_string(Environment.GatesVersion) + "\r\n";
     info += "Gate: " + GateText + "\r\n";
-    info += "TimeZone: " + BiasText(bias) + "\r\n";
-    info += "TimeZoneBias: " + std::to_string(bias) + "\r\n";
-    info += std::string("TimeZoneDaylight: ") + (now.tm_isdst > 0 ? "True" : "False");
+    info += "TimeZone: " + TimeZone() + "\r\n";
+    info += "TimeZoneBias: " + std::to_string(TimeZoneBias()) + "\r\n";
+    info += std::string("TimeZoneDaylight: ") + (TimeZoneDaylight() ? "True" : "False");
     WriteFile(LogFolder() + "info.txt", info, false);
 }
+
+TSendLogger::TSendLogger(std::string gateText) : TSendLogger(std::move(gateText), CurrentSendLogEnvironment()) {}
+
+THTTPLogger::THTTPLogger(std::string gateText) : THTTPLogger(std::move(gateText), CurrentSendLogEnvironment()) {}
 
 THTTPLogger::THTTPLogger(std::string gateText, TSendLogEnvironment environment)
     : TSendLogger(std::move(gateText), std::move(environment)) {
@@ -185,7 +176,10 @@ bool THTTPLogger::PackLogs(TStream& stream) {
     for (const auto& entry : fs::directory_iterator(NativePath(LogFolder()))) {
         if (entry.is_directory()) continue;
         const std::u8string name = entry.path().filename().u8string();
-        files.emplace_back(std::string(name.begin(), name.end()), ReadFile(entry.path()));
+        TMemoryStream content;
+        if (!content.LoadFromFile(entry.path().string()))
+            throw std::runtime_error("cannot read the send log file '" + entry.path().string() + "'");
+        files.emplace_back(std::string(name.begin(), name.end()), std::move(content.Data()));
     }
     if (files.empty()) {
         stream.Write(EmptyZip, sizeof EmptyZip);
@@ -211,7 +205,8 @@ bool THTTPLogger::PackLogs(TStream& stream) {
             throw std::runtime_error("cannot pack the send log file '" + name + "': " + message);
         }
         auto i = static_cast<zip_uint64_t>(index);
-        zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, 0);
+        // zlib's default level; libzip's own default (9) would also mark the entry with a flag.
+        zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, DeflateLevel);
         zip_file_set_mtime(archive, i, packed, 0);
         zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_DOS, 0);
     }

@@ -15,11 +15,15 @@ struct TSendLogEnvironment {
     TNetworkSettings Network; // the proxy lines of "info.txt"; the password is never written
 };
 
+// The data folder, the version record and the network settings of the running program.
+TSendLogEnvironment CurrentSendLogEnvironment();
+
 // The protocol of the last send: a folder that each logged send empties first, numbered files and an
 // information file. File errors are not caught here; they reach whoever asked for the entry.
 class TSendLogger : public TObject {
 public:
-    // Creates the log folder with any missing parents.
+    // Creates the log folder with any missing parents. Without an environment: the running program's.
+    explicit TSendLogger(std::string gateText);
     TSendLogger(std::string gateText, TSendLogEnvironment environment);
 
     // Running number of the next file, 1 after BeginLog.
@@ -45,6 +49,7 @@ protected:
 // The log of a send's HTTP exchanges, written by the HTTP session around every request.
 class THTTPLogger : public TSendLogger {
 public:
+    explicit THTTPLogger(std::string gateText);
     THTTPLogger(std::string gateText, TSendLogEnvironment environment);
 
     // Data folder + "Log/HTTP/" with the native separator.

@@ -269,6 +269,15 @@ bool ImportGatesFile(const std::string& path, bool skipVersionTest) {
     return importGatesDocument(data, path, skipVersionTest);
 }
 
+bool ImportSwitchFile(const std::string& path, bool gateSet) {
+    try {
+        return gateSet ? ImportGatesFile(path, true) : ImportGateFile(path, true);
+    } catch (const std::exception& e) {
+        ReportImportError(e.what());
+        return false;
+    }
+}
+
 std::string CompactScript(const std::string& text) {
     std::string out;
     out.reserve(text.size());

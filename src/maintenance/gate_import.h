@@ -42,5 +42,10 @@ bool ImportGatesStream(TStream& stream, bool skipVersionTest);
 // As ImportGatesStream; a name ending in ".gz" is read through gzip first.
 bool ImportGatesFile(const std::string& path, bool skipVersionTest);
 
+// A file named on the command line or "ImportGate.xml": a single gate or a gate set, without the version
+// test. What leaves the import (a file that cannot be opened or read) goes to the sink too, so that the
+// caller goes on with its next file.
+bool ImportSwitchFile(const std::string& path, bool gateSet);
+
 // Outside single-quoted strings, runs of blanks shrink to one and tabs disappear; everything else stays.
 std::string CompactScript(const std::string& text);

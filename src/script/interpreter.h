@@ -18,6 +18,8 @@ class TScriptRegistry;
 namespace script {
 struct Program;
 class Machine;
+struct ExternalRef;
+struct Call;
 } // namespace script
 
 // Where and why the last run failed. Position is the 1-based character offset in the source (0 for none).
@@ -44,9 +46,11 @@ private:
 
 // Bounds that keep a script from taking the program down with it.
 struct TScriptLimits {
-    uint64_t maxSteps = 50'000'000;     // loop iterations, calls and statements together
-    int maxDepth = 200;                 // nested calls and nested expressions
+    uint64_t maxSteps = 50'000'000;     // loop iterations and calls
+    int maxDepth = 200;                 // nested calls of the script's routines
     size_t maxTextLength = 64u << 20;   // one text value
+    uint64_t maxTextTotal = 1ull << 30; // text bytes a run may produce altogether
+    int64_t maxMillis = 120'000;        // wall-clock time of one run, library calls included
     size_t maxArrayLength = 1u << 22;   // elements of one array
     size_t maxScriptObjects = 1u << 20; // objects a run may hand to the interpreter
 };
@@ -89,6 +93,8 @@ public:
 
 private:
     friend class script::Machine;
+    friend struct script::ExternalRef;
+    friend struct script::Call;
     const TScriptRegistry& registry_;
     std::string source_;
     Variant result_;

@@ -128,8 +128,13 @@ const TScriptEntry* TScriptRegistry::FindConst(std::string_view name) const {
 
 const TScriptEntry* TScriptRegistry::FindMember(const TObject* obj, std::string_view name,
                                                 TScriptEntryKind kind) const {
+    return FindMemberByKey(obj, key(name), kind);
+}
+
+const TScriptEntry* TScriptRegistry::FindMemberByKey(const TObject* obj, const std::string& upperName,
+                                                     TScriptEntryKind kind) const {
     if (!obj) return nullptr;
-    const std::pair<std::string, TScriptEntryKind> k{key(name), kind};
+    const std::pair<std::string, TScriptEntryKind> k{upperName, kind};
     const TScriptEntry* best = nullptr;
     int bestDepth = -1;
     // Later registrations win between classes of equal depth: a module that names a derived class without

@@ -161,6 +161,8 @@ public:
     // The member of that kind for the object: the most derived registered class the object belongs to wins.
     // Default members are found with an empty name.
     const TScriptEntry* FindMember(const TObject* obj, std::string_view name, TScriptEntryKind kind) const;
+    // The same with the name already in upper case (AnsiUpperCase), as the interpreter keeps it.
+    const TScriptEntry* FindMemberByKey(const TObject* obj, const std::string& upperName, TScriptEntryKind kind) const;
 
     // Bumped by every registration, so that caches of look-ups can tell when they are stale.
     uint64_t Generation() const { return generation_; }

@@ -1,5 +1,8 @@
 #include "gates/http_session.h"
 
+#include "core/ini_store.h"
+#include "core/options.h"
+
 #include "support/http_server.h"
 #include "support/test_proxies.h"
 
@@ -21,6 +24,19 @@ const std::vector<std::string> StandardHeaders = {
 TNetworkSettings Direct() {
     TNetworkSettings s;
     s.Proxy = "Direct";
+    return s;
+}
+
+// A proxy on 127.0.0.1, with a user and password when the name is not empty.
+TNetworkSettings ProxySettings(const std::string& mode, int port, const std::string& user = {},
+                               const std::string& password = {}) {
+    TNetworkSettings s;
+    s.Proxy = mode;
+    s.ProxyHost = "127.0.0.1";
+    s.ProxyPort = port;
+    s.ProxyAuth = !user.empty();
+    s.ProxyName = user;
+    s.ProxyPass = password;
     return s;
 }
 
@@ -151,6 +167,18 @@ TEST(HTTPSession, RequestCarriesOurHeadersInOrderAndTheCookies) {
     EXPECT_FALSE(r.hasHeader("Accept-Encoding"));
 }
 
+TEST(TestHttpServer, FallbackHandlerAndMissingPaths) {
+    TestHttpServer server;
+    TMyHTTPSend session(Direct());
+    session.Reset();
+    ASSERT_TRUE(session.HTTPMethod("GET", server.url("/missing")));
+    EXPECT_EQ(session.ResultCode, 404);
+    server.Handle("*", [](const TestHttpRequest& r) { return Html("any " + r.path); });
+    session.Reset();
+    ASSERT_TRUE(session.HTTPMethod("GET", server.url("/missing?x")));
+    EXPECT_EQ(session.Document.Data(), "any /missing");
+}
+
 TEST(HTTPSession, PostSendsTheDocumentWithItsMimeType) {
     TestHttpServer server;
     server.Answer("/post", Html("done"));
@@ -215,40 +243,35 @@ TEST(HTTPSession, RedirectChainResolvesRelativeTargets) {
     EXPECT_EQ(targets, (std::vector<std::string>{"/a/b/c", "/a/b/d", "/a/x/y", "/a/x/y?q=1"}));
 }
 
-TEST(HTTPSession, RedirectChainStopsAfterTenFollowedRequests) {
+TEST(HTTPSession, RedirectsThatEndWithTheLast3xxAnswer) {
     TestHttpServer server;
     server.Handle("/loop",
                   [](const TestHttpRequest& r) { return Redirect("/loop?n=" + std::to_string(r.target.size())); });
-    TMyHTTPSend session(Direct());
-    session.Reset();
-    session.FollowRedirects = true;
-    EXPECT_TRUE(session.HTTPMethod("GET", server.url("/loop")));
-    EXPECT_EQ(session.ResultCode, 302);
-    EXPECT_EQ(server.requestCount(), 11u);
-}
-
-TEST(HTTPSession, WithoutFollowingA302IsReturnedAsItIs) {
-    TestHttpServer server;
-    server.Answer("/old", Redirect("/new"));
-    TMyHTTPSend session(Direct());
-    session.Reset();
-    ASSERT_TRUE(session.HTTPMethod("GET", server.url("/old")));
-    EXPECT_EQ(session.ResultCode, 302);
-    EXPECT_EQ(session.URL, server.url("/old"));
-    EXPECT_EQ(server.requestCount(), 1u);
-}
-
-TEST(HTTPSession, RedirectWithoutLocationEndsWithThe3xx) {
-    TestHttpServer server;
-    TestHttpResponse r;
-    r.status = 302;
-    server.Answer("/nowhere", r);
-    TMyHTTPSend session(Direct());
-    session.Reset();
-    session.FollowRedirects = true;
-    EXPECT_TRUE(session.HTTPMethod("GET", server.url("/nowhere")));
-    EXPECT_EQ(session.ResultCode, 302);
-    EXPECT_EQ(server.requestCount(), 1u);
+    TestHttpResponse noLocation;
+    noLocation.status = 302;
+    server.Answer("/nowhere", noLocation);
+    struct Case {
+        std::string path;
+        bool follow;
+        size_t requests;
+    };
+    const std::vector<Case> cases = {
+        {"/loop", true, 11},   // the first request and ten followed ones
+        {"/loop", false, 1},   // not following: the 302 as it is
+        {"/nowhere", true, 1}, // no Location line: nothing to follow
+    };
+    for (const auto& c : cases) {
+        const size_t before = server.requestCount();
+        TMyHTTPSend session(Direct());
+        session.Reset();
+        session.FollowRedirects = c.follow;
+        EXPECT_TRUE(session.HTTPMethod("GET", server.url(c.path))) << c.path;
+        EXPECT_EQ(session.ResultCode, 302) << c.path;
+        EXPECT_EQ(server.requestCount() - before, c.requests) << c.path;
+        if (c.requests == 1) {
+            EXPECT_EQ(session.URL, server.url(c.path));
+        }
+    }
 }
 
 TEST(HTTPSession, RedirectedPostDoesNotSendItsBodyAgain) {
@@ -473,13 +496,7 @@ TEST(HTTPSession, HttpProxyWithAuthentication) {
     TestTinyProxy proxy("zuser", "zpass");
     TestHttpServer server;
     server.Answer("/via", Html("through the proxy"));
-    TNetworkSettings s;
-    s.Proxy = "HTTP";
-    s.ProxyHost = "127.0.0.1";
-    s.ProxyPort = proxy.port();
-    s.ProxyAuth = true;
-    s.ProxyName = "zuser";
-    s.ProxyPass = "zpass";
+    TNetworkSettings s = ProxySettings("HTTP", proxy.port(), "zuser", "zpass");
     TMyHTTPSend session(s);
     session.Reset();
     ASSERT_TRUE(session.HTTPMethod("GET", server.url("/via"))) << session.SocketErrorDesc << proxy.log();
@@ -503,10 +520,7 @@ TEST(HTTPSession, HttpsThroughTheHttpProxy) {
     auto cert = MakeTestCertificate();
     TestHttpServer server({.certFile = cert->certFile, .keyFile = cert->keyFile});
     server.Answer("/tunnel", Html("tunnelled"));
-    TNetworkSettings s;
-    s.Proxy = "HTTP";
-    s.ProxyHost = "127.0.0.1";
-    s.ProxyPort = proxy.port();
+    TNetworkSettings s = ProxySettings("HTTP", proxy.port());
     s.CAFile = cert->certFile;
     TMyHTTPSend session(s);
     session.Reset();
@@ -540,13 +554,7 @@ TEST(HTTPSession, Socks5InLowerCaseWithAuthentication) {
     TestMicroSocks socks("suser", "spass");
     TestHttpServer server;
     server.Answer("/socks", Html("socks"));
-    TNetworkSettings s;
-    s.Proxy = "socks5";
-    s.ProxyHost = "127.0.0.1";
-    s.ProxyPort = socks.port();
-    s.ProxyAuth = true;
-    s.ProxyName = "suser";
-    s.ProxyPass = "spass";
+    TNetworkSettings s = ProxySettings("socks5", socks.port(), "suser", "spass");
     TMyHTTPSend session(s);
     session.Reset();
     ASSERT_TRUE(session.HTTPMethod("GET", server.url("/socks"))) << session.SocketErrorDesc;
@@ -559,4 +567,56 @@ TEST(HTTPSession, Socks5InLowerCaseWithAuthentication) {
     EXPECT_FALSE(refused.HTTPMethod("GET", server.url("/socks")));
     EXPECT_NE(refused.SocketError, 0);
     EXPECT_EQ(server.requestCount(), 1u);
+}
+
+TEST(HTTPSession, SettingsObjectFillsTheNetworkSettings) {
+    TempDir dir;
+    TIniKeyStore store((dir / "Zelnoria.ini").string());
+    TOptions options(&store, true, "");
+    TOptions* saved = GlobalOptions;
+    GlobalOptions = &options;
+    EXPECT_EQ(NetworkSettingsFromOptions().Proxy, "IE");
+    options.WriteString("Network\\Proxy", "SOCKS5");
+    options.WriteString("Network\\ProxyHost", "127.0.0.1");
+    options.WriteInteger("Network\\ProxyPort", 1080);
+    options.WriteBool("Network\\ProxyAuth", true);
+    options.WriteString("Network\\ProxyName", "u");
+    options.WriteString("Network\\ProxyPass", "p");
+    options.WriteString("Network\\CAFile", "/tmp/ca.pem");
+    TNetworkSettings s = NetworkSettingsFromOptions();
+    TMyHTTPSend session;
+    GlobalOptions = saved;
+    EXPECT_EQ(s.Proxy, "SOCKS5");
+    EXPECT_EQ(s.ProxyPort, 1080);
+    EXPECT_TRUE(s.ProxyAuth);
+    EXPECT_EQ(s.ProxyPass, "p");
+    EXPECT_EQ(s.CAFile, "/tmp/ca.pem");
+    EXPECT_EQ(session.SocksIP, "127.0.0.1");
+    EXPECT_EQ(session.SocksUsername, "u");
+    EXPECT_EQ(session.CAFile, "/tmp/ca.pem");
+}
+
+TEST(HTTPSession, DownloadIntoAStreamReportsItsProgress) {
+    TestHttpServer server;
+    TestHttpResponse big;
+    big.body = std::string(300000, 'z') + "tail";
+    server.Answer("/file", big);
+    TMyHTTPSend session(Direct());
+    TMemoryStream target;
+    int64_t lastReceived = 0, lastTotal = 0;
+    int calls = 0;
+    session.OutputStream = &target;
+    session.OnReceive = [&](int64_t received, int64_t total) {
+        EXPECT_GE(received, lastReceived);
+        lastReceived = received;
+        lastTotal = total;
+        ++calls;
+    };
+    session.Reset();
+    ASSERT_TRUE(session.HTTPMethod("GET", server.url("/file")));
+    EXPECT_EQ(target.Data(), big.body);
+    EXPECT_EQ(session.Document.Size(), 0);
+    EXPECT_GT(calls, 1);
+    EXPECT_EQ(lastReceived, static_cast<int64_t>(big.body.size()));
+    EXPECT_EQ(lastTotal, static_cast<int64_t>(big.body.size()));
 }

@@ -267,7 +267,10 @@ void TestHttpServer::Serve(int fd, int connectionNumber) {
         {
             std::lock_guard lock(mutex_);
             requests_.push_back(request);
-            if (auto it = handlers_.find(request.path); it != handlers_.end()) handler = it->second;
+            if (auto it = handlers_.find(request.path); it != handlers_.end())
+                handler = it->second;
+            else if (auto any = handlers_.find("*"); any != handlers_.end())
+                handler = any->second;
         }
         TestHttpResponse answer;
         if (handler) {

@@ -12,8 +12,10 @@
 //   session.HTTPMethod("GET", server.url("/page"));
 //   server.requests()                            // everything that arrived, in order
 //
-// Handlers are chosen by the path without the query ("/a/b" for "/a/b?x=1"); a path without a handler gets
-// 404. A handler runs on a connection thread and may be called for several connections at once.
+// Handlers are chosen by the path without the query ("/a/b" for "/a/b?x=1"); the handler registered for "*"
+// takes every path without its own, and a path without any handler gets 404. A handler runs on a
+// connection thread and may be called for several connections at once. Request bodies are read by their
+// Content-Length (chunked uploads are not supported).
 // Besides ordinary answers (Content-Length is added), an answer can be raw bytes sent as they are
 // (malformed answers, missing lengths), be delayed, never come, or end with a connection reset (RST).
 // Connections are kept alive as HTTP/1.1 allows unless the answer is raw, resets or asks for "close".
