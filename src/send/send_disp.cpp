@@ -199,6 +199,7 @@ void TSendDisp::CodeEntered(const std::string& code) {
 
 void TSendDisp::ThreadDone(TSendThread& worker) {
     TCurrentSend& send = current();
+    if (!send.gate || !send.dialog || worker.Gate != send.gate.get()) return;
     TGateSender& gate = *send.gate;
     const uint8_t stage = worker.Stage;
 

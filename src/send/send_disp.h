@@ -15,7 +15,7 @@ class TSendThread;
 // gate needs, makes the sender, shows the progress dialog and runs the stages one at a time on workers.
 // Every decision about the next stage is taken here, on the user-interface thread, when a worker's
 // completion arrives through the event loop; the user-interface thread never waits on the network.
-// One send at a time, process-wide.
+// One send at a time, process-wide, on a thread that runs a Qt event loop (QCoreApplication exists).
 class TSendDisp {
 public:
     TSendDisp() = delete;

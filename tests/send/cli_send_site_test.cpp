@@ -1,4 +1,5 @@
 #include "core/encoding.h"
+#include "support/gate_builder.h"
 #include "support/operator_site.h"
 #include "support/test_profile.h"
 
@@ -123,10 +124,13 @@ TEST_F(CliSendSiteTest, CodeTypedOnStandardInputCompletesTheSendWithDeliveryChec
     EXPECT_EQ(FormField(sends[0].body, "code"), OperatorSite::CaptchaCode);
 }
 
-TEST_F(CliSendSiteTest, CodeOptionAndDefaultPictureInTheProfile) {
+TEST_F(CliSendSiteTest, CodeOptionTranslitAndDefaultPictureInTheProfile) {
+    std::filesystem::create_directories(profile.path() / "Translit");
+    WriteTestFile((profile.path() / "Translit" / "lat.ttb").string(),
+                  "[General]\nName=Latin\n[Table]\n%C0=A\n%E0=a\n%E1=b\n");
     CliProcess cli(profile.path(),
-                   {"--to", "79161234567", "--text", "Hi", "--signature", "Ivan", "--gate", "CliForm", "--code",
-                    OperatorSite::CaptchaCode},
+                   {"--to", "79161234567", "--text", "Аба", "--signature", "ба", "--translit", "latin", "--gate",
+                    "CliForm", "--code", OperatorSite::CaptchaCode},
                    home.str());
     ASSERT_EQ(cli.finish(), 0) << cli.out() << cli.err();
     const std::string picture = (profile.path() / "captcha.png").string();
@@ -134,7 +138,7 @@ TEST_F(CliSendSiteTest, CodeOptionAndDefaultPictureInTheProfile) {
     EXPECT_FALSE(QImage(QString::fromStdString(picture)).isNull());
     const auto sends = site.requests("/send");
     ASSERT_EQ(sends.size(), 1u);
-    EXPECT_EQ(FormField(sends[0].body, "text"), "Hi\r\nIvan"); // the default delimiter "\n"
+    EXPECT_EQ(FormField(sends[0].body, "text"), "Aba\r\nba"); // the default delimiter "\n", all transliterated
 }
 
 TEST_F(CliSendSiteTest, WrongCodeFailsWithTheOperatorsText) {
@@ -150,15 +154,22 @@ TEST_F(CliSendSiteTest, WrongCodeFailsWithTheOperatorsText) {
     EXPECT_FALSE(contains(cli.out(), "stage 3")) << cli.out();
 }
 
-TEST_F(CliSendSiteTest, EndOfInputWithoutCodeCancelsTheSend) {
-    CliProcess cli(profile.path(), {"--to", "79161234567", "--text", "Hi", "--captcha-out", (home / "c.png").string()},
-                   home.str());
-    ASSERT_TRUE(cli.waitFor("captcha: ")) << cli.out();
-    cli.type("\n"); // an empty line is no code
-    cli.closeInput();
-    EXPECT_EQ(cli.finish(), 3) << cli.out() << cli.err();
-    EXPECT_TRUE(contains(cli.out(), "result: 4 Отправка отменена\n")) << cli.out();
-    EXPECT_TRUE(contains(cli.err(), "no confirmation code")) << cli.err();
+TEST_F(CliSendSiteTest, NoCodeCancelsTheSendWhileItWaitsForOne) {
+    for (const bool ctrlC : {false, true}) {
+        SCOPED_TRACE(ctrlC);
+        CliProcess cli(profile.path(),
+                       {"--to", "79161234567", "--text", "Hi", "--captcha-out", (home / "c.png").string()}, home.str());
+        ASSERT_TRUE(cli.waitFor("captcha: ")) << cli.out();
+        cli.type("\n"); // an empty line is no code
+        if (ctrlC) {
+            cli.interrupt();
+        } else {
+            cli.closeInput();
+        }
+        EXPECT_EQ(cli.finish(), 3) << cli.out() << cli.err();
+        EXPECT_TRUE(contains(cli.out(), "\nresult: 4 Отправка отменена\n")) << cli.out();
+        EXPECT_EQ(contains(cli.err(), "no confirmation code"), !ctrlC) << cli.err();
+    }
     EXPECT_TRUE(site.requests("/send").empty());
 }
 
