@@ -41,8 +41,10 @@ protected:
     }
 };
 
-TEST_F(CliSendTest, WrongArgumentsAreUsageErrors) {
-    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+using RefusalCases = std::vector<std::pair<std::vector<std::string>, std::string>>;
+
+TEST_F(CliSendTest, RefusedSendsEndWithCode2AndTheirReasonBeforeAnyStage) {
+    const RefusalCases usageErrors = {
         {{"--text", "hi"}, "--to is required"},
         {{"--to", "79161234567"}, "--text is required"},
         {{"--to", "79161234567", "--text"}, "--text needs a value"},
@@ -50,18 +52,8 @@ TEST_F(CliSendTest, WrongArgumentsAreUsageErrors) {
         {{"--to", "79161234567", "--text", "hi", "--colour", "red"}, "unknown argument '--colour'"},
         {{"--to", "79161234567", "--text", "hi", "--gate", "Mms"}, "the gate 'Mms' sends MMS: use --mms"},
     };
-    for (const auto& [args, message] : cases) {
-        SCOPED_TRACE(message);
-        ProgramRun run = send(args);
-        ASSERT_TRUE(run.finished);
-        EXPECT_EQ(run.exitCode, 2);
-        EXPECT_TRUE(contains(run.err, message)) << run.err;
-        EXPECT_TRUE(contains(run.err, "usage: zelnoria-cli send")) << run.err;
-    }
-}
-
-TEST_F(CliSendTest, MessageTheComposerWouldNotSendEndsWithItsReason) {
-    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+    // What the composer would not send: its reason, no usage text.
+    const RefusalCases notSendable = {
         {{"--to", "79031234567", "--text", "hi"}, "Не найден оператор"},
         {{"--to", "Ivan", "--text", "hi"}, "Введите номер абонента"},
         {{"--to", "79161234567", "--text", "hello world"}, "Длина сообщения превышает допустимый размер"},
@@ -69,13 +61,16 @@ TEST_F(CliSendTest, MessageTheComposerWouldNotSendEndsWithItsReason) {
         {{"--to", "79161234567", "--text", "hi", "--mms", "--attach", "/nonexistent/a.png"},
          "Не удалось прочитать файл /nonexistent/a.png"},
     };
-    for (const auto& [args, message] : cases) {
-        SCOPED_TRACE(message);
-        ProgramRun run = send(args);
-        ASSERT_TRUE(run.finished);
-        EXPECT_EQ(run.exitCode, 2);
-        EXPECT_TRUE(contains(run.err, message)) << run.err;
-        EXPECT_FALSE(contains(run.out, "result:")) << run.out;
+    for (const RefusalCases* cases : {&usageErrors, &notSendable}) {
+        for (const auto& [args, message] : *cases) {
+            SCOPED_TRACE(message);
+            ProgramRun run = send(args);
+            ASSERT_TRUE(run.finished);
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_TRUE(contains(run.err, message)) << run.err;
+            EXPECT_EQ(contains(run.err, "usage: zelnoria-cli send"), cases == &usageErrors) << run.err;
+            EXPECT_EQ(run.out, "");
+        }
     }
 }
 
