@@ -111,6 +111,7 @@ struct UserPlan {
     int cancelInStage = -1;    // "Отмена" 50 ms after this stage started
     bool cancelAtCode = false; // "Отмена" instead of typing the code
     bool closeAtEnd = true;    // "Закрыть" when the run is over
+    int closeAtStart = -1;     // the dialog closes itself as soon as this stage started
 };
 
 struct DialogLog {
@@ -133,6 +134,7 @@ public:
 private:
     void progress(TGateSender* sender, uint8_t stageState, uint8_t stage) {
         log_.notes.push_back({stageState, stage, sender->StageText(stage, stageState), sender->State});
+        if (stageState == ssStageStarted && stage == plan_.closeAtStart) Close(true);
         if (stageState == ssStageStarted && stage == plan_.cancelInStage) QTimer::singleShot(50, [this] { cancel(); });
         if (stageState == ssStageFailed) {
             log_.stateAtFailure.push_back(sender->State);
@@ -501,6 +503,26 @@ TEST_F(SendDispTest, GateWithoutSenderEndsAtOnceWithAFailure) {
         EXPECT_EQ(log.dialogs, 0);
         EXPECT_TRUE(script.stages.empty());
     }
+}
+
+TEST_F(SendDispTest, DialogClosedWhileAStageRunsWaitsForItBeforeTheResult) {
+    addGate({});
+    script.waitInStage = stInit;
+    TSendDisp::OnResult = [this](const std::string&, const std::string&, uint8_t state, TPropList*) {
+        ++outcome.results;
+        outcome.state = state;
+        // The stage is over: nothing runs on the sender that is freed next.
+        EXPECT_EQ(script.stages, std::vector<int>{stInit});
+    };
+    auto message = smsTo("79161234567");
+    UserPlan plan;
+    plan.closeAtStart = stInit;
+    QTimer::singleShot(300, [] { TSendDisp::CurrentGate()->Cancel(); }); // ends the stage's wait
+    send(*message, plan);
+    EXPECT_TRUE(outcome.sent);
+    EXPECT_EQ(outcome.results, 1);
+    EXPECT_EQ(outcome.state, ssCancelled);
+    EXPECT_EQ(script.stages, std::vector<int>{stInit}); // its completion started nothing
 }
 
 TEST_F(SendDispTest, SendWithoutResultHandlerStillRunsAndFreesTheSender) {
