@@ -59,35 +59,17 @@ void BM_GateSendFourRequests(benchmark::State& state) {
 }
 
 void BM_CurlFourRequests(benchmark::State& state) {
-    const std::string base = env().site.base();
-    const QString b = QString::fromStdString(base);
-    const QStringList args = {"-s",
-                              "--http1.1",
-                              "-o",
-                              "/dev/null",
-                              b + "/form",
-                              "--next",
-                              "-s",
-                              "-o",
-                              "/dev/null",
-                              "-b",
-                              "sid=S42",
-                              "-e",
-                              b + "/form",
-                              b + "/captcha.png",
-                              "--next",
-                              "-s",
-                              "-o",
-                              "/dev/null",
-                              "-b",
-                              "sid=S42",
-                              "-e",
-                              b + "/form",
-                              "-L",
-                              "--data-binary",
-                              QString("token=%1&phone=79161234567&text=%CF%F0%E8%E2%E5%F2&code=%2")
-                                  .arg(OperatorSite::Token, OperatorSite::CaptchaCode),
-                              b + "/send"};
+    // One curl run with one part per request; the later parts carry the session cookie and the form page
+    // as Referer, as the gate's requests do.
+    const QString b = QString::fromStdString(env().site.base());
+    const QStringList later = {"--next", "-s", "-o", "/dev/null", "-b", OperatorSite::SessionCookie, "-e", b + "/form"};
+    QStringList args = {"-s", "--http1.1", "-o", "/dev/null", b + "/form"};
+    args << later << b + "/captcha.png";
+    args << later << "-L"
+         << "--data-binary"
+         << QString("token=%1&phone=79161234567&text=%CF%F0%E8%E2%E5%F2&code=%2")
+                .arg(OperatorSite::Token, OperatorSite::CaptchaCode)
+         << b + "/send";
     const size_t before = env().site.requests("/done").size();
     if (QProcess::execute("curl", args) != 0 || env().site.requests("/done").size() != before + 1) {
         state.SkipWithError("curl did not complete the four requests");

@@ -14,7 +14,7 @@ int runImportGate(const std::vector<std::string>& args) {
         return 2;
     }
     cliProfile();
-    return ImportGateFile(fromUtf8(args[0]), true) ? 0 : 1;
+    return ImportSwitchFile(fromUtf8(args[0]), false) ? 0 : 1;
 }
 
 const CliRegistrar registrar({"import-gate", "import-gate FILE",

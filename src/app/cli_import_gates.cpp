@@ -13,7 +13,7 @@ int runImportGates(const std::vector<std::string>& args) {
         return 2;
     }
     cliProfile();
-    return ImportGatesFile(fromUtf8(args[0]), true) ? 0 : 1;
+    return ImportSwitchFile(fromUtf8(args[0]), true) ? 0 : 1;
 }
 
 const CliRegistrar registrar({"import-gates", "import-gates FILE",

@@ -24,16 +24,18 @@ std::string_view trimmed(std::string_view s) {
 
 } // namespace
 
-Variant::Variant(const Variant& o) : type_(o.type_), i_(o.i_), s_(o.s_) {
+void Variant::copyHeavy(const Variant& o) {
+    s_ = o.s_;
     if (o.arr_) arr_ = std::make_unique<VarArrayData>(*o.arr_);
 }
 
-Variant::Variant(Variant&& o) noexcept : type_(o.type_), i_(o.i_), s_(std::move(o.s_)), arr_(std::move(o.arr_)) {
-    o.type_ = varEmpty;
-    o.i_ = 0;
+void Variant::moveHeavy(Variant& o) noexcept {
+    s_ = std::move(o.s_);
+    o.s_.clear();
+    arr_ = std::move(o.arr_);
 }
 
-Variant& Variant::operator=(const Variant& o) {
+Variant& Variant::assignHeavy(const Variant& o) {
     if (this != &o) {
         type_ = o.type_;
         i_ = o.i_;
@@ -43,11 +45,12 @@ Variant& Variant::operator=(const Variant& o) {
     return *this;
 }
 
-Variant& Variant::operator=(Variant&& o) noexcept {
+Variant& Variant::moveAssignHeavy(Variant&& o) noexcept {
     if (this != &o) {
         type_ = o.type_;
         i_ = o.i_;
         s_ = std::move(o.s_);
+        o.s_.clear();
         arr_ = std::move(o.arr_);
         o.type_ = varEmpty;
         o.i_ = 0;
@@ -280,25 +283,36 @@ std::string Variant::typeName(uint16_t type) {
 std::string FloatToStr(double v) {
     if (std::isnan(v)) return "NAN";
     if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
+    if (v == 0) return "0";
+    // 15 significant digits; fixed notation from 0,00001 up to 15 digits before the separator, otherwise
+    // 1,5E20 and 1,5E-9 (no exponent sign or padding), as the platform's general format writes them.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15G", v);
+    std::snprintf(buf, sizeof buf, "%.14e", v);
     std::string s(buf);
-    // "%G" gives 1.5E+20 style exponents; the platform writes 1,5E20 and keeps the mantissa's digits.
-    std::string mantissa = s, exponent;
-    if (auto e = s.find('E'); e != std::string::npos) {
-        mantissa = s.substr(0, e);
-        int ex = std::atoi(s.c_str() + e + 1);
-        exponent =
-            "E" + std::string(ex < 0 ? "-" : "+") + (std::abs(ex) < 10 ? "0" : "") + std::to_string(std::abs(ex));
+    size_t e = s.find('e');
+    int exponent = std::atoi(s.c_str() + e + 1);
+    bool negative = s[0] == '-';
+    std::string digits;
+    for (size_t i = negative ? 1 : 0; i < e; ++i)
+        if (s[i] != '.') digits += s[i];
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    std::string out = negative ? "-" : "";
+    if (exponent >= 15 || exponent < -5) {
+        out += digits[0];
+        if (digits.size() > 1) out += "," + digits.substr(1);
+        out += "E" + std::to_string(exponent);
+    } else if (exponent < 0) {
+        out += "0," + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    } else {
+        size_t intDigits = static_cast<size_t>(exponent) + 1;
+        if (digits.size() <= intDigits) {
+            out += digits + std::string(intDigits - digits.size(), '0');
+        } else {
+            out += digits.substr(0, intDigits) + "," + digits.substr(intDigits);
+        }
     }
-    if (mantissa.find('.') != std::string::npos) {
-        while (!mantissa.empty() && mantissa.back() == '0')
-            mantissa.pop_back();
-        if (!mantissa.empty() && mantissa.back() == '.') mantissa.pop_back();
-    }
-    for (auto& c : mantissa)
-        if (c == '.') c = ',';
-    return mantissa + exponent;
+    return out;
 }
 
 namespace {

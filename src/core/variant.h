@@ -71,10 +71,33 @@ public:
     Variant(std::string s) noexcept : type_(varString), i_(0), s_(std::move(s)) {}
     Variant(std::string_view s) : type_(varString), i_(0), s_(s) {}
 
-    Variant(const Variant& o);
-    Variant(Variant&& o) noexcept;
-    Variant& operator=(const Variant& o);
-    Variant& operator=(Variant&& o) noexcept;
+    // Values without text or array (numbers, booleans, objects) copy as two words; scripts copy them a lot.
+    Variant(const Variant& o) : type_(o.type_), i_(o.i_) {
+        if (o.heavy()) copyHeavy(o);
+    }
+    Variant(Variant&& o) noexcept : type_(o.type_), i_(o.i_) {
+        if (o.heavy()) moveHeavy(o);
+        o.type_ = varEmpty;
+        o.i_ = 0;
+    }
+    Variant& operator=(const Variant& o) {
+        if (!heavy() && !o.heavy()) {
+            type_ = o.type_;
+            i_ = o.i_;
+            return *this;
+        }
+        return assignHeavy(o);
+    }
+    Variant& operator=(Variant&& o) noexcept {
+        if (!heavy() && !o.heavy()) {
+            type_ = o.type_;
+            i_ = o.i_;
+            o.type_ = varEmpty;
+            o.i_ = 0;
+            return *this;
+        }
+        return moveAssignHeavy(std::move(o));
+    }
     ~Variant() = default;
 
     static Variant Null() {
@@ -136,6 +159,13 @@ public:
     static std::string typeName(uint16_t type);
 
 private:
+    // Holds a text or an array (whose storage a copy must duplicate), or keeps an old text's storage.
+    bool heavy() const noexcept { return !s_.empty() || arr_ || type_ == varString || type_ == varOleStr; }
+    void copyHeavy(const Variant& o);
+    void moveHeavy(Variant& o) noexcept;
+    Variant& assignHeavy(const Variant& o);
+    Variant& moveAssignHeavy(Variant&& o) noexcept;
+
     uint16_t type_;
     union {
         int64_t i_;

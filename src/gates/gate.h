@@ -59,7 +59,8 @@ public:
     std::string PrefixFormat(const std::string& number) const;
     // Format and tag of the same range; both stay as they were when no range covers the number.
     void PrefixFormatTag(const std::string& number, std::string& format, int& tag) const;
-    // Part 0, 1 or 2 of the number cut by the format (PrefixFormat of the number when the format is empty).
+    // Country (0), operator code (1) or subscriber (2) digits of the number cut by the format; PrefixFormat
+    // of the number when the format is empty.
     std::string PhonePart(const std::string& number, int part, const std::string& format = {}) const;
     // One line per prefix range: "+7 916 0000000 - +7 916 9999999", the end left out when it equals the
     // start. Replaces the list's content; returns the number of lines.

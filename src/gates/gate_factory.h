@@ -36,7 +36,10 @@ public:
     static void RegisterSenderClass(const std::string& className, TSenderCreator creator);
 };
 
-// Registers a sender class from a static object in the class's own source file.
+// Registers a sender class from a static object in the class's own source file. The logic is a static
+// library, and a linker leaves out an object file that nothing refers to, static objects and all: the
+// program must refer to the sender class somewhere (or call RegisterSenderClass itself at start-up) for
+// its registration to run.
 struct TSenderClassRegistrar {
     TSenderClassRegistrar(const char* className, TSenderCreator creator) {
         TGateFactory::RegisterSenderClass(className, creator);

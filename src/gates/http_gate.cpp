@@ -229,7 +229,9 @@ bool THTTPGate::Submit(int row) {
         PublishAnswer();
         if (TakeSocketError(ok)) return false;
         const int code = Session->ResultCode;
-        const bool arrived = code == 200 || (!EvaluateBool("HandleRedirects") && (code == 301 || code == 302));
+        // Read again even for a 200: expressions count on every parameter being evaluated in this order.
+        const bool followed = EvaluateBool("HandleRedirects");
+        const bool arrived = code == 200 || (!followed && (code == 301 || code == 302));
         if (!arrived) {
             SetError(geLoad, {});
             return false;
@@ -286,7 +288,10 @@ void THTTPGate::ScriptRequest(const std::string& method, const std::string& url)
 }
 
 bool THTTPGate::Init() {
-    if (!IsCancelled()) Session->ClearAbort();
+    // A retry starts with a usable session; Cancel sets State before it aborts, so a cancel that comes
+    // meanwhile is not lost.
+    Session->ClearAbort();
+    if (IsCancelled()) Session->Abort();
     Stored->Clear();
     SetError(geNone, {});
     try {

@@ -15,6 +15,7 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -113,42 +114,21 @@ void deleteGate(TSQLiteDatabase& db, const pugi::xml_node& gate, const std::stri
     }
 }
 
-// A list of gates is written in one transaction in which every gate has its own savepoint: each gate is
-// still its own unit of failure, without a commit (and its disk flush) per gate. Outside a transaction the
-// batch opens one; inside one it adds nothing.
-class TImportBatch {
-public:
-    explicit TImportBatch(TSQLiteDatabase& db) : db_(db), owner_(!db.InTransaction()) {
-        if (owner_) db_.BeginTransaction();
-    }
-    ~TImportBatch() {
-        if (owner_ && db_.InTransaction()) {
-            try {
-                db_.Rollback();
-            } catch (const ESQLiteException&) {
-            }
-        }
-    }
-    TImportBatch(const TImportBatch&) = delete;
-    TImportBatch& operator=(const TImportBatch&) = delete;
+// Writes or deletes the gate of one element; raises on any error, leaving the rows half written.
+void importGateRows(TSQLiteDatabase& db, const pugi::xml_node& element, bool skipVersionTest) {
+    const std::string name = XmlText(element.child("name"));
+    if (AnsiLowerCase(XmlAttribute(element, "action")) == "delete")
+        deleteGate(db, element, name);
+    else
+        writeGate(db, element, name, skipVersionTest);
+}
 
-    // False (after reporting the error) when the commit failed and the batch was rolled back.
-    bool Commit() {
-        if (!owner_) return true;
-        try {
-            db_.Commit();
-            return true;
-        } catch (const std::exception& e) {
-            db_.ClearParams();
-            ReportImportError(e.what());
-            return false;
-        }
+void rollbackQuietly(TSQLiteDatabase& db) noexcept {
+    try {
+        db.Rollback();
+    } catch (const std::exception&) {
     }
-
-private:
-    TSQLiteDatabase& db_;
-    bool owner_;
-};
+}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(NativePath(path), std::ios::binary);
@@ -206,18 +186,14 @@ void ReportImportError(const std::string& message) {
 
 bool ImportGate(const pugi::xml_node& element, bool skipVersionTest) {
     TSQLiteDatabase& db = *GlobalDatabase;
-    // Inside a batch the gate is a savepoint, otherwise its own transaction.
+    // Inside the caller's transaction the gate is a savepoint, otherwise its own transaction.
     std::optional<TSQLiteSavepoint> savepoint;
     if (db.InTransaction())
         savepoint.emplace(db);
     else
         db.BeginTransaction();
     try {
-        const std::string name = XmlText(element.child("name"));
-        if (AnsiLowerCase(XmlAttribute(element, "action")) == "delete")
-            deleteGate(db, element, name);
-        else
-            writeGate(db, element, name, skipVersionTest);
+        importGateRows(db, element, skipVersionTest);
         if (savepoint)
             savepoint->Release();
         else
@@ -225,30 +201,64 @@ bool ImportGate(const pugi::xml_node& element, bool skipVersionTest) {
         return true;
     } catch (const std::exception& e) {
         db.ClearParams();
-        if (savepoint) {
+        if (savepoint)
             savepoint->Rollback();
-        } else {
-            try {
-                db.Rollback();
-            } catch (const ESQLiteException&) {
-            }
-        }
+        else
+            rollbackQuietly(db);
         ReportImportError(e.what());
         return false;
     }
 }
 
 bool ImportGateList(const pugi::xml_node& root, bool skipVersionTest) {
-    TImportBatch batch(*GlobalDatabase);
-    bool ok = true;
-    for (pugi::xml_node n : root.children()) {
-        if (n.type() != pugi::node_element) continue;
-        if (!ImportGate(n, skipVersionTest)) {
-            ok = false;
-            break;
-        }
+    TSQLiteDatabase& db = *GlobalDatabase;
+    std::vector<pugi::xml_node> gates;
+    for (pugi::xml_node n : root.children())
+        if (n.type() == pugi::node_element) gates.push_back(n);
+    if (db.InTransaction()) {
+        for (const pugi::xml_node& gate : gates)
+            if (!ImportGate(gate, skipVersionTest)) return false;
+        return true;
     }
-    return batch.Commit() && ok;
+
+    // All gates go into one transaction, so that a set costs one commit and not one per gate. The list
+    // stops at its first failing gate, which is therefore the last one written: on a failure the whole
+    // transaction is rolled back and the gates before it are written again, so each gate is still all
+    // or nothing and the ones before a failure stay imported.
+    size_t count = gates.size();
+    bool ok = true;
+    while (true) {
+        db.BeginTransaction();
+        size_t done = 0;
+        std::string error;
+        for (; done < count; ++done) {
+            try {
+                importGateRows(db, gates[done], skipVersionTest);
+            } catch (const std::exception& e) {
+                db.ClearParams();
+                error = e.what();
+                break;
+            }
+        }
+        if (done < count) {
+            // Reported once the transaction is gone: a message box runs the event loop, and nothing that
+            // runs meanwhile should find the database in the middle of an import.
+            rollbackQuietly(db);
+            ReportImportError(error);
+            ok = false;
+            count = done;
+            continue;
+        }
+        try {
+            db.Commit();
+        } catch (const std::exception& e) {
+            db.ClearParams();
+            rollbackQuietly(db);
+            ReportImportError(e.what());
+            return false;
+        }
+        return ok;
+    }
 }
 
 bool ImportGateStream(TStream& stream, bool skipVersionTest) {

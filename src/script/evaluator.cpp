@@ -3,27 +3,17 @@
 #include "core/encoding.h"
 #include "script/registry.h"
 
-#if __has_include("script/library.h")
 #include "script/library.h"
-#define ZEL_HAVE_SCRIPT_LIBRARY 1
-#endif
-#if __has_include("script/script_classes.h")
 #include "script/script_classes.h"
-#define ZEL_HAVE_SCRIPT_CLASSES 1
-#endif
 
 #include <mutex>
 
 void EnsureScriptLibraryRegistered() {
     static std::once_flag once;
     std::call_once(once, [] {
-        [[maybe_unused]] TScriptRegistry& registry = ScriptRegistry();
-#ifdef ZEL_HAVE_SCRIPT_LIBRARY
+        TScriptRegistry& registry = ScriptRegistry();
         RegisterScriptLibrary(registry);
-#endif
-#ifdef ZEL_HAVE_SCRIPT_CLASSES
         RegisterScriptClasses(registry);
-#endif
     });
 }
 

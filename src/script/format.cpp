@@ -21,6 +21,7 @@ struct Decimal {
 };
 
 constexpr int kMaxDigits = 18;
+constexpr int kMaxWidth = 1 << 20;
 
 // `keep` significant digits are kept; when keepDecimals is set, keep counts the digits after the point.
 Decimal toDecimal(double value, int keep, bool keepDecimals) {
@@ -189,13 +190,15 @@ private:
             ++i;
             const Variant& v = nextArg();
             if (!v.isOrdinal()) invalid();
-            return static_cast<int>(v.rawInt());
+            // A width taken from a script's arguments must not make a text the program cannot hold.
+            if (v.rawInt() > kMaxWidth) invalid();
+            return v.rawInt() < 0 ? -1 : static_cast<int>(v.rawInt());
         }
         if (i >= fmt_.size() || fmt_[i] < '0' || fmt_[i] > '9') return -1;
         int n = 0;
         while (i < fmt_.size() && fmt_[i] >= '0' && fmt_[i] <= '9') {
             n = n * 10 + (fmt_[i] - '0');
-            if (n > 100000) invalid();
+            if (n > kMaxWidth) invalid();
             ++i;
         }
         return n;

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -37,16 +38,21 @@ void TImageProccess::CopyRect(int x, int y, int left, int top, int right, int bo
     QRect wanted(QPoint(left, top), QPoint(right - 1, bottom - 1));
     QRect from = wanted.intersected(source_.rect());
     if (from.isEmpty()) return;
+    // Wide arithmetic: scripts may pass any 32-bit coordinates.
+    int64_t toX = int64_t{x} + from.left() - left, toY = int64_t{y} + from.top() - top;
+    if (toX >= result_.width() || toY >= result_.height() || toX + from.width() <= 0 || toY + from.height() <= 0)
+        return;
     QPainter p(&result_);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(QPoint(x + (from.left() - left), y + (from.top() - top)), source_, from);
+    p.drawImage(QPoint(static_cast<int>(toX), static_cast<int>(toY)), source_, from);
 }
 
 void TImageProccess::TextOut(int x, int y, std::string_view text) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw std::runtime_error(
             "Img.TextOut: drawing text needs the program's fonts, which this process has not loaded");
-    if (result_.isNull() || text.empty()) return;
+    // Text starting right of or below the picture cannot reach it; this also keeps y + ascent in range.
+    if (result_.isNull() || text.empty() || x >= result_.width() || y >= result_.height()) return;
     QFont font;
     font.setBold(true);
     // 12 points on the 96-dpi canvas of the program's home platform.

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 namespace script {
@@ -95,6 +96,13 @@ public:
         }
         produced(result, pos);
         checkArray(result, pos);
+    }
+
+    // A var argument's new value goes back into the caller's variable, within the same bounds as results.
+    void writeBack(const Expr& target, Variant value) {
+        produced(value, target.pos);
+        checkArray(value, target.pos);
+        target.assign(*this, std::move(value));
     }
 
     std::vector<Variant>& frame(int level, size_t size) {
@@ -273,15 +281,29 @@ namespace {
 
 constexpr size_t kInlineArgs = 8;
 
-// Arguments of one call without a heap allocation for the usual few.
+// Arguments of one call without a heap allocation for the usual few; only the used slots are constructed.
 struct ArgBuffer {
     explicit ArgBuffer(size_t n) : count(n) {
-        if (n > kInlineArgs) heap.resize(n);
+        if (n > kInlineArgs)
+            heap.resize(n);
+        else
+            for (size_t i = 0; i < n; ++i)
+                new (&inlineSlots()[i]) Variant();
     }
-    Variant* data() { return count > kInlineArgs ? heap.data() : inline_; }
+    ~ArgBuffer() {
+        if (count <= kInlineArgs)
+            for (size_t i = 0; i < count; ++i)
+                inlineSlots()[i].~Variant();
+    }
+    ArgBuffer(const ArgBuffer&) = delete;
+    ArgBuffer& operator=(const ArgBuffer&) = delete;
+    Variant* data() { return count > kInlineArgs ? heap.data() : inlineSlots(); }
     std::span<Variant> span() { return {data(), count}; }
+
+private:
+    Variant* inlineSlots() { return std::launder(reinterpret_cast<Variant*>(storage)); }
     size_t count;
-    Variant inline_[kInlineArgs];
+    alignas(Variant) unsigned char storage[kInlineArgs * sizeof(Variant)];
     std::vector<Variant> heap;
 };
 
@@ -337,14 +359,14 @@ Variant Call::eval(Machine& m) const {
     Variant result;
     m.invoke(*entry, nullptr, buf.span(), result, pos);
     for (size_t i = 0; i < args.size(); ++i)
-        if (entry->IsByRef(static_cast<int>(i)) && args[i]->assignable()) args[i]->assign(m, std::move(vals[i]));
+        if (entry->IsByRef(static_cast<int>(i)) && args[i]->assignable()) m.writeBack(*args[i], std::move(vals[i]));
     return result;
 }
 
 namespace {
 
 const TScriptEntry* memberOf(Machine& m, const TObject* obj, const std::string& key, TScriptEntryKind kind) {
-    return ScriptRegistry().FindMemberByKey(obj, key, kind);
+    return m.prog.Registry().FindMemberByKey(obj, key, kind);
 }
 
 void checkCount(Machine& m, const TScriptEntry& e, size_t given, const std::string& name, int pos) {
@@ -420,7 +442,7 @@ Variant Member::eval(Machine& m) const {
     Variant result;
     m.invoke(*e, self, buf.span(), result, pos);
     for (size_t i = 0; i < given; ++i)
-        if (e->IsByRef(static_cast<int>(i)) && args[i]->assignable()) args[i]->assign(m, std::move(vals[i]));
+        if (e->IsByRef(static_cast<int>(i)) && args[i]->assignable()) m.writeBack(*args[i], std::move(vals[i]));
     return result;
 }
 

@@ -66,6 +66,7 @@ public:
     TScriptInterpreter(const TScriptInterpreter&) = delete;
     TScriptInterpreter& operator=(const TScriptInterpreter&) = delete;
 
+    const TScriptRegistry& Registry() const { return registry_; }
     void SetSource(std::string source);
     const std::string& Source() const { return source_; }
     // Parses (once per distinct text, cached) and runs the source. Throws EScriptRunError on failure.

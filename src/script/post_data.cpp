@@ -4,6 +4,7 @@
 #include "core/utils.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -31,8 +32,14 @@ void TPostData::SetMultiPart(bool multipart) {
     Clear();
 }
 
+void TPostData::checkRoom(size_t bytes) const {
+    if (sizeLimit_ > 0 && static_cast<size_t>(body_.Size()) + bytes > sizeLimit_)
+        throw std::length_error("PostData: the body would grow beyond " + std::to_string(sizeLimit_) + " bytes");
+}
+
 // Fields go at the end of the body even after Data has rewound the stream, so nothing is overwritten.
 void TPostData::Append(std::string_view bytes) {
+    checkRoom(bytes.size());
     body_.SetPosition(body_.Size());
     body_.WriteString(bytes);
 }
@@ -72,11 +79,14 @@ void TPostData::AddData(std::string_view name, const TPropList* attachment) {
     }
     part += "Content-Type: " + attachment->ValueNamed("ContentType").asString() + CRLF;
     part += CRLF;
-    Append(part);
     auto* stream =
         attachment->IsObjectNamed("Stream") ? dynamic_cast<TStream*>(attachment->ObjectNamed("Stream")) : nullptr;
-    if (stream) body_.CopyFrom(*stream, 0);
-    Append(CRLF);
+    if (stream) {
+        checkRoom(part.size() + static_cast<size_t>(stream->Size()) + 2);
+        part += stream->ReadAll();
+    }
+    part += CRLF;
+    Append(part);
 }
 
 void TPostData::AddRawData(std::string_view data) {

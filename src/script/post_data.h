@@ -41,12 +41,19 @@ public:
     // "application/x-www-form-urlencoded".
     std::string ContentType() const;
 
+    int64_t Size() const { return body_.Size(); }
+    // An addition that would make the body longer than this many bytes raises std::length_error and adds
+    // nothing; 0 means no limit. Scripts run with their interpreter's text limit.
+    void SetSizeLimit(size_t bytes) { sizeLimit_ = bytes; }
+
     const std::string& UnsafeFormName() const { return unsafeName_; }
     void SetUnsafeFormName(std::string chars) { unsafeName_ = std::move(chars); }
     const std::string& UnsafeFormElem() const { return unsafeValue_; }
     void SetUnsafeFormElem(std::string chars) { unsafeValue_ = std::move(chars); }
 
 private:
+    void checkRoom(size_t bytes) const;
+    // Every addition is built whole first and written by one Append, so a refused one leaves nothing behind.
     void Append(std::string_view bytes);
 
     bool closed_ = false;
@@ -56,4 +63,5 @@ private:
     std::string encoding_;
     std::string unsafeName_;
     std::string unsafeValue_;
+    size_t sizeLimit_ = 0;
 };

@@ -187,6 +187,6 @@ TScriptRegistry& ScriptRegistry();
 Variant NewScriptObject(std::unique_ptr<TObject> object);
 
 // Registration hooks, each defined by the module that owns the names and called once, in this order, on the
-// first evaluator's creation. The evaluator calls a hook when its header exists in the tree:
+// first evaluator's creation:
 //   script/library.h        void RegisterScriptLibrary(TScriptRegistry&);  types module, library, TPropList
 //   script/script_classes.h void RegisterScriptClasses(TScriptRegistry&);  TText, TPostData, THTTPClient, ...

@@ -69,25 +69,31 @@ void registerText(TScriptRegistry& r) {
                 });
 }
 
+// A script's post body may grow as far as one of its texts may, and no further.
+TPostData& scriptPost(TObject* obj) {
+    auto& post = self<TPostData>(obj);
+    post.SetSizeLimit(ScriptLib::MaxTextLength());
+    return post;
+}
+
 void registerPostData(TScriptRegistry& r) {
     r.AddClass<TPostData>(Unit, "TPostData");
     r.AddMethod("TPostData", "Clear", {}, varEmpty, [](TObject* obj, Args, Variant&) { self<TPostData>(obj).Clear(); });
-    r.AddMethod("TPostData", "Add", {varString, varString}, varEmpty, [](TObject* obj, Args args, Variant&) {
-        self<TPostData>(obj).Add(args[0].asString(), args[1].asString());
-    });
+    r.AddMethod("TPostData", "Add", {varString, varString}, varEmpty,
+                [](TObject* obj, Args args, Variant&) { scriptPost(obj).Add(args[0].asString(), args[1].asString()); });
     r.AddMethod("TPostData", "AddData", {varString, varObject}, varEmpty, [](TObject* obj, Args args, Variant&) {
         TObject* attachment = args[1].asObject();
         auto* record = dynamic_cast<TPropList*>(attachment);
         if (attachment && !record)
             throw EScriptError("PostData.AddData: the second argument must be an attachment record");
-        self<TPostData>(obj).AddData(args[0].asString(), record);
+        scriptPost(obj).AddData(args[0].asString(), record);
     });
     r.AddMethod("TPostData", "AddRawData", {varString}, varEmpty,
-                [](TObject* obj, Args args, Variant&) { self<TPostData>(obj).AddRawData(args[0].asString()); });
+                [](TObject* obj, Args args, Variant&) { scriptPost(obj).AddRawData(args[0].asString()); });
     r.AddMethod("TPostData", "Text", {}, varString,
-                [](TObject* obj, Args, Variant& result) { result = self<TPostData>(obj).Text(); });
+                [](TObject* obj, Args, Variant& result) { result = scriptPost(obj).Text(); });
     r.AddMethod("TPostData", "Data", {}, varObject,
-                [](TObject* obj, Args, Variant& result) { result = Variant::Object(&self<TPostData>(obj).Data()); });
+                [](TObject* obj, Args, Variant& result) { result = Variant::Object(&scriptPost(obj).Data()); });
     r.AddMethod("TPostData", "Bound", {}, varString,
                 [](TObject* obj, Args, Variant& result) { result = self<TPostData>(obj).Bound(); });
     addBoolProperty<TPostData>(r, "TPostData", "MultiPart", &TPostData::MultiPart, &TPostData::SetMultiPart);
@@ -105,6 +111,14 @@ void registerHTTPClient(TScriptRegistry& r) {
     });
     r.AddGet("THTTPClient", "Headers", varObject,
              [](TObject* obj, Args, Variant& result) { result = Variant::Object(&self<THTTPClient>(obj).Headers()); });
+    // HTTP.Headers['Name'] := value, written the way gate authors write it, stores into the headers list by
+    // that list's own default indexed write.
+    r.AddIndexedSet("THTTPClient", "Headers", {varString}, varVariant, [&r](TObject* obj, Args args, Variant& result) {
+        TPropList& headers = self<THTTPClient>(obj).Headers();
+        const TScriptEntry* write = r.FindMember(&headers, "", TScriptEntryKind::DefaultSet);
+        if (!write) throw EScriptError("HTTP.Headers cannot be written: the property list members are not registered");
+        write->call(&headers, args, result);
+    });
     addTextProperty<THTTPClient>(r, "THTTPClient", "CustomMime", &THTTPClient::CustomMime, &THTTPClient::SetCustomMime);
     addTextProperty<THTTPClient>(r, "THTTPClient", "CustomUserAgent", &THTTPClient::CustomUserAgent,
                                  &THTTPClient::SetCustomUserAgent);

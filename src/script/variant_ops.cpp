@@ -1,5 +1,7 @@
 #include "script/variant_ops.h"
 
+#include "core/encoding.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -63,6 +65,13 @@ int64_t intOperand(const Variant& v) {
         return v.rawBool() ? -1 : 0;
     case varEmpty:
         return 0;
+    case varString:
+    case varOleStr: {
+        // Integer operators want integer text: '1,5' div 1 fails where '1,5' / 1 works.
+        int64_t r;
+        if (TryStrToInt64(v.stringRef(), r)) return r;
+        throw EVariantError("Could not convert variant of type (String) into type (Int64)");
+    }
     default:
         return v.isOrdinal() ? v.rawInt() : v.asInt64();
     }
@@ -95,7 +104,11 @@ Variant arith(VarOp op, const Variant& a, const Variant& b) {
     if (op == VarOp::Add && (ka == Kind::Text || kb == Kind::Text) && (ka == Kind::Empty || kb == Kind::Empty))
         return Variant(ka == Kind::Text ? a.stringRef() : b.stringRef());
     bool floating = ka == Kind::Float || kb == Kind::Float || ka == Kind::Text || kb == Kind::Text ||
-                    ka == Kind::Date || kb == Kind::Date || (ka == Kind::Bool && kb == Kind::Bool);
+                    ka == Kind::Date || kb == Kind::Date || kb == Kind::Bool;
+    // The platform's quirks with booleans: a boolean divisor is invalid, and so is a boolean divided by text;
+    // a boolean on the right makes the result a real.
+    if (op == VarOp::Div && ((kb == Kind::Bool && ka != Kind::Float) || (ka == Kind::Bool && kb == Kind::Text)))
+        invalidOp(a, b);
     if (op == VarOp::Div || floating) {
         double x = floatOperand(a), y = floatOperand(b), r = 0;
         switch (op) {
@@ -126,10 +139,25 @@ Variant arith(VarOp op, const Variant& a, const Variant& b) {
 
 Variant integerOp(VarOp op, const Variant& a, const Variant& b) {
     Kind ka = kindOf(a), kb = kindOf(b);
-    if (ka == Kind::Null || kb == Kind::Null) return Variant::Null();
+    if (ka == Kind::Null || kb == Kind::Null) {
+        // Three-valued logic: null and False is False, null or True is True.
+        // A number or text decides the same way and is returned as it is.
+        const Variant& other = ka == Kind::Null ? b : a;
+        Kind ko = ka == Kind::Null ? kb : ka;
+        if ((op == VarOp::And || op == VarOp::Or) && ko != Kind::Null && ko != Kind::Empty) {
+            bool truth = other.asBoolean();
+            if (op == VarOp::And && !truth) return other;
+            if (op == VarOp::Or && truth) return other;
+        }
+        return Variant::Null();
+    }
     if (ka == Kind::Other || kb == Kind::Other || ka == Kind::Object || kb == Kind::Object) invalidOp(a, b);
-    if ((op == VarOp::And || op == VarOp::Or || op == VarOp::Xor) && ka == Kind::Bool && kb == Kind::Bool) {
-        bool x = a.rawBool(), y = b.rawBool();
+    // Two booleans, or a boolean and a text, make and/or/xor logical; a boolean beside a number is -1 or 0.
+    bool logical =
+        (kb == Kind::Bool && (ka == Kind::Bool || ka == Kind::Text || ka == Kind::Int || ka == Kind::Empty)) ||
+        (ka == Kind::Bool && (kb == Kind::Text || kb == Kind::Empty));
+    if ((op == VarOp::And || op == VarOp::Or || op == VarOp::Xor) && logical) {
+        bool x = a.asBoolean(), y = b.asBoolean();
         return Variant(op == VarOp::And ? (x && y) : op == VarOp::Or ? (x || y) : (x != y));
     }
     int64_t x = intOperand(a), y = intOperand(b), r = 0;
@@ -143,10 +171,10 @@ Variant integerOp(VarOp op, const Variant& a, const Variant& b) {
         r = (y == -1) ? 0 : x % y;
         break;
     case VarOp::Shl:
-        r = (y < 0 || y > 63) ? 0 : static_cast<int64_t>(static_cast<uint64_t>(x) << y);
+        r = static_cast<int64_t>(static_cast<uint64_t>(x) << (y & 63));
         break;
     case VarOp::Shr:
-        r = (y < 0 || y > 63) ? 0 : static_cast<int64_t>(static_cast<uint64_t>(x) >> y);
+        r = static_cast<int64_t>(static_cast<uint64_t>(x) >> (y & 63));
         break;
     case VarOp::And:
         r = x & y;
@@ -158,13 +186,15 @@ Variant integerOp(VarOp op, const Variant& a, const Variant& b) {
         r = x ^ y;
         break;
     }
-    bool narrow = isNarrowInt(a) && isNarrowInt(b);
+    bool narrow = a.type() != varInt64 && b.type() != varInt64 && a.type() != varLongWord && b.type() != varLongWord;
+    bool intOperands = (ka == Kind::Int || ka == Kind::Bool) && (kb == Kind::Int || kb == Kind::Bool);
+    if ((op == VarOp::Shl || op == VarOp::Shr) && !intOperands) narrow = false;
     if ((op == VarOp::Shl || op == VarOp::Shr) && narrow) {
-        // 32-bit shifts wrap in 32 bits.
+        // 32-bit shifts count modulo 32, as the processor does.
         uint32_t ux = static_cast<uint32_t>(x);
-        r = (y < 0 || y > 31) ? 0 : static_cast<int32_t>(op == VarOp::Shl ? ux << y : ux >> y);
+        r = static_cast<int32_t>(op == VarOp::Shl ? ux << (y & 31) : ux >> (y & 31));
     }
-    return makeInt(r, narrow || ka == Kind::Text || kb == Kind::Text);
+    return makeInt(r, narrow);
 }
 
 int sign(double d) {
@@ -191,8 +221,11 @@ Variant VarNot(const Variant& a) {
         return Variant::Null();
     case Kind::Bool:
         return Variant(!a.rawBool());
-    case Kind::Text:
+    case Kind::Text: {
+        int64_t i;
+        if (TryStrToInt64(a.stringRef(), i)) return Variant(~i);
         return Variant(!a.asBoolean());
+    }
     case Kind::Empty:
         return Variant(static_cast<int32_t>(-1));
     case Kind::Int:
@@ -212,7 +245,7 @@ Variant VarNegate(const Variant& a) {
     case Kind::Empty:
         return Variant(static_cast<int32_t>(0));
     case Kind::Bool:
-        return Variant(static_cast<int32_t>(a.rawBool() ? 1 : 0));
+        return Variant(static_cast<int32_t>(a.rawBool() ? -1 : 0));
     case Kind::Int:
         if (a.rawInt() == INT64_MIN) return Variant(-static_cast<double>(a.rawInt()));
         return makeInt(-a.rawInt(), isNarrowInt(a));
@@ -229,6 +262,9 @@ Variant VarNegate(const Variant& a) {
 
 int VarCompareValues(const Variant& a, const Variant& b) {
     Kind ka = kindOf(a), kb = kindOf(b);
+    // Empty sorts first, then null, then every value.
+    if (ka == Kind::Empty && kb == Kind::Null) return -1;
+    if (ka == Kind::Null && kb == Kind::Empty) return 1;
     if (ka == Kind::Null || kb == Kind::Null) return ka == kb ? 0 : ka == Kind::Null ? -1 : 1;
     if (ka == Kind::Empty || kb == Kind::Empty) {
         if (ka == kb) return 0;
@@ -253,14 +289,34 @@ int VarCompareValues(const Variant& a, const Variant& b) {
         int c = x.compare(y);
         return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
-    if ((ka == Kind::Int || ka == Kind::Bool) && (kb == Kind::Int || kb == Kind::Bool)) {
-        int64_t x = intOperand(a), y = intOperand(b);
+    if (ka == Kind::Bool && kb == Kind::Bool) {
+        int x = a.rawBool() ? 1 : 0, y = b.rawBool() ? 1 : 0;
         return x < y ? -1 : x > y ? 1 : 0;
     }
-    // A text beside a boolean is read as a boolean ('True' = True); beside a number, as a number.
-    if (ka == Kind::Bool || kb == Kind::Bool) {
-        int x = a.asBoolean() ? -1 : 0, y = b.asBoolean() ? -1 : 0;
+    if (ka == Kind::Int && kb == Kind::Int) {
+        int64_t x = a.rawInt(), y = b.rawInt();
         return x < y ? -1 : x > y ? 1 : 0;
+    }
+    // A text beside a boolean compares with the boolean's name ('True' = True, '1' <> True). A boolean
+    // left of an integer counts as -1 or 0; an integer left of a boolean is read as a boolean (1 = True).
+    // A real compares with -1 or 0.
+    if (ka == Kind::Bool || kb == Kind::Bool) {
+        const Variant& other = ka == Kind::Bool ? b : a;
+        Kind ko = ka == Kind::Bool ? kb : ka;
+        int flip = ka == Kind::Bool ? -1 : 1;
+        const Variant& flag = ka == Kind::Bool ? a : b;
+        if (ko == Kind::Text) {
+            int c = other.stringRef().compare(flag.rawBool() ? "True" : "False");
+            return flip * (c < 0 ? -1 : c > 0 ? 1 : 0);
+        }
+        if (ko == Kind::Int && ka == Kind::Bool) {
+            int64_t x = a.rawBool() ? -1 : 0, y = b.rawInt();
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+        if (ko == Kind::Int) {
+            int x = other.rawInt() != 0 ? 1 : 0, y = flag.rawBool() ? 1 : 0;
+            return flip * (x < y ? -1 : x > y ? 1 : 0);
+        }
     }
     return sign(floatOperand(a) - floatOperand(b));
 }

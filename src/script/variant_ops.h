@@ -21,5 +21,5 @@ Variant VarBinaryOp(VarOp op, const Variant& a, const Variant& b);
 Variant VarNot(const Variant& a);
 Variant VarNegate(const Variant& a);
 bool VarCompareOp(VarCmp op, const Variant& a, const Variant& b);
-// -1, 0 or 1; null sorts before everything, empty before everything but null.
+// -1, 0 or 1; empty sorts first, then null, then every value.
 int VarCompareValues(const Variant& a, const Variant& b);

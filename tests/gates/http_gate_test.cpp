@@ -60,10 +60,6 @@ void expectInOrder(const TestHttpRequest& r, const std::vector<std::string>& nam
     }
 }
 
-bool hasCookie(const TestHttpRequest& r, const std::string& cookie) {
-    return ("; " + r.header("Cookie") + ";").find("; " + cookie + ";") != std::string::npos;
-}
-
 class HttpGateTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -127,14 +123,14 @@ TEST_F(HttpGateTest, WholeSendCarriesCookieTokenCodeAndFollowsTheRelativeRedirec
     const auto captcha = site.requests("/captcha.png");
     ASSERT_EQ(captcha.size(), 1u);
     EXPECT_EQ(captcha[0].header("Referer"), site.base() + "/form");
-    EXPECT_TRUE(hasCookie(captcha[0], OperatorSite::SessionCookie));
+    EXPECT_TRUE(HasCookie(captcha[0], OperatorSite::SessionCookie));
 
     const auto send = site.requests("/send");
     ASSERT_EQ(send.size(), 1u);
     EXPECT_EQ(send[0].method, "POST");
     EXPECT_EQ(send[0].header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(send[0].header("Referer"), site.base() + "/form");
-    EXPECT_TRUE(hasCookie(send[0], OperatorSite::SessionCookie));
+    EXPECT_TRUE(HasCookie(send[0], OperatorSite::SessionCookie));
     expectInOrder(send[0], {"Accept", "Accept-Language", "Accept-Charset", "Pragma", "Cache-Control", "Referer"});
     // Field order as the expressions added them; the text in the page's charset, escaped.
     EXPECT_EQ(send[0].body.rfind("token=T0K-9f3&phone=79161234567&text=%CF%F0%E8%E2%E5%F2", 0), 0u) << send[0].body;
@@ -146,8 +142,8 @@ TEST_F(HttpGateTest, WholeSendCarriesCookieTokenCodeAndFollowsTheRelativeRedirec
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].method, "GET");
     EXPECT_TRUE(done[0].body.empty());
-    EXPECT_TRUE(hasCookie(done[0], "sent=yes"));
-    EXPECT_TRUE(hasCookie(done[0], OperatorSite::SessionCookie));
+    EXPECT_TRUE(HasCookie(done[0], "sent=yes"));
+    EXPECT_TRUE(HasCookie(done[0], OperatorSite::SessionCookie));
 
     // Three "wait" answers, then the final one; each status request names the post URL as Referer.
     const auto status = site.requests("/status");
@@ -179,7 +175,7 @@ TEST_F(HttpGateTest, RefusalTextComesOutOfThePageAndRetryKeepsTheSessionCookie) 
     const auto form = site.requests("/form");
     ASSERT_EQ(form.size(), 2u);
     EXPECT_FALSE(form[0].hasHeader("Cookie"));
-    EXPECT_TRUE(hasCookie(form[1], OperatorSite::SessionCookie));
+    EXPECT_TRUE(HasCookie(form[1], OperatorSite::SessionCookie));
 }
 
 TEST_F(HttpGateTest, DeliveryThatNeverBecomesFinalEndsWith50AfterTheAllowedChecks) {
@@ -285,8 +281,8 @@ TEST_F(HttpGateTest, SendInitMakesItsOwnRequestWithExtraHeaders) {
     ASSERT_EQ(form.size(), 1u);
     EXPECT_EQ(form[0].target, "/form?key=K-55");
     EXPECT_EQ(form[0].header("Referer"), site.base() + "/start");
-    EXPECT_TRUE(hasCookie(form[0], "api=1"));
-    EXPECT_TRUE(hasCookie(form[0], "pref=ru"));
+    EXPECT_TRUE(HasCookie(form[0], "api=1"));
+    EXPECT_TRUE(HasCookie(form[0], "pref=ru"));
     EXPECT_FALSE(form[0].hasHeader("X-Requested-With"));
 }
 
@@ -424,6 +420,71 @@ TEST_F(HttpGateTest, LoggedSendWritesEveryExchangeOfTheGatesSession) {
     TMemoryStream info;
     ASSERT_TRUE(info.LoadFromFile((folder / "info.txt").string()));
     EXPECT_NE(info.Data().find("Gate: OpForm v.2"), std::string::npos) << info.Data();
+}
+
+} // namespace
+
+namespace {
+
+// Expressions fill PostData and Stored as they run, so a gate relies on the order in which a row's
+// parameters are read. Each parameter of OpOrder notes its name in Stored as it is evaluated.
+TEST_F(HttpGateTest, SubmitEvaluatesEveryRowInTheFixedOrder) {
+    const std::string order =
+        "multipart,postdata,custommime,posturl,referer,redirects,redirects,dontload,encoding,success,error,";
+    struct Case {
+        int row;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {THTTPGate::srSend, "method," + order}, {THTTPGate::srUpload, order}, {THTTPGate::srCheck, order}};
+    for (const Case& c : cases) {
+        auto gate = Open("OpOrder", &sms);
+        EXPECT_FALSE(gate->Submit(c.row));
+        EXPECT_EQ(gate->ErrorCode, 20) << c.row;
+        EXPECT_EQ(gate->ErrorText, "refused") << c.row;
+        EXPECT_EQ(gate->Stored->ValueNamed("o").asString(), c.expected) << c.row;
+    }
+    const auto posts = site.requests("/done");
+    ASSERT_EQ(posts.size(), cases.size());
+    for (const auto& r : posts) {
+        EXPECT_EQ(r.method, "POST");
+        EXPECT_EQ(r.header("Referer"), site.base() + "/ref");
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HttpGateTest, DeliveryCheckByGETOrPOSTEndsWithTheFinalAnswer) {
+    const std::string refusal = StripTags("<b>rejected</b>:\r\n number   blocked");
+    struct Case {
+        const char* gate;
+        const char* id;
+        int code;
+        std::string text;
+        size_t requests;
+    };
+    const std::vector<Case> cases = {
+        {"OpGetCheck", "77", 0, "", 3},         {"OpPostCheck", "77", 0, "", 3},
+        {"OpGetCheck", "gone", 20, refusal, 1}, {"OpPostCheck", "gone", 20, refusal, 1},
+        {"OpPostCheck", "never", 50, "", 6},
+    };
+    for (const Case& c : cases) {
+        OperatorSite fresh;
+        ASSERT_TRUE(fresh.ImportGates());
+        fresh.SetWaitAnswers(2);
+        sms.SetValue("Text", Variant(c.id));
+        auto gate = Open(c.gate, &sms);
+        EXPECT_EQ(gate->CheckDelivery(), c.code == 0) << c.gate << " " << c.id;
+        EXPECT_EQ(gate->ErrorCode, c.code) << c.gate << " " << c.id;
+        EXPECT_EQ(gate->ErrorText, c.text) << c.gate << " " << c.id;
+        const auto status = fresh.requests("/status");
+        ASSERT_EQ(status.size(), c.requests) << c.gate << " " << c.id;
+        EXPECT_EQ(status[0].method, std::string(c.gate) == "OpPostCheck" ? "POST" : "GET");
+        // Without "cd_referer" the status requests name the post URL.
+        EXPECT_EQ(status[0].header("Referer"), std::string(c.gate) == "OpPostCheck" ? "" : fresh.base() + "/send");
+    }
 }
 
 } // namespace

@@ -193,24 +193,63 @@ TEST_F(GateImportTest, DeleteWithReplacementRenamesHistoryAndContacts) {
     EXPECT_EQ(number("SELECT count(*) FROM Gate WHERE Name='Keep'"), 1);
 }
 
+// The third gate of five fails, before writing anything (no "prefixlist") or after its Gate row and a
+// range are written (a database error), in a set of its own and inside a caller's transaction.
 TEST_F(GateImportTest, FailingGateIsRolledBackAndStopsTheSet) {
-    ASSERT_TRUE(importSet("7", {}, true));
+    ASSERT_TRUE(importSet("7", {gate("G4", 1)}, true));
+    GlobalDatabase->Exec("UPDATE Gate SET Caption='old G4'");
+    const std::string clean = gatesSnapshot();
     std::string xml = GateSetXml("8", {gate("G1", 1), gate("G2", 1), gate("G3", 1), gate("G4", 1), gate("G5", 1)});
-    // G3 has no "prefixlist" and fails after its Gate row was written.
+    std::string withoutPrefixList = xml;
     const size_t g3 = xml.find("<name>G3</name>");
     const size_t from = xml.find("<prefixlist>", g3);
     const size_t to = xml.find("</prefixlist>", g3) + std::string("</prefixlist>").size();
-    xml.erase(from, to - from);
-    TMemoryStream stream(xml);
-    EXPECT_FALSE(ImportGatesStream(stream, true));
-    EXPECT_EQ(text("SELECT group_concat(Name) FROM (SELECT Name FROM Gate ORDER BY Name)"), "G1,G2");
-    EXPECT_EQ(number("SELECT count(*) FROM GatePrefix"), 2);
-    EXPECT_EQ(number("SELECT count(*) FROM GateParam"), 4);
-    EXPECT_EQ(text("SELECT ParamValue FROM gates.Config WHERE ParamName='gatesversion'"), "7");
-    ASSERT_EQ(errors.messages.size(), 1u);
-    EXPECT_NE(errors.messages[0].find("prefixlist"), std::string::npos);
-    EXPECT_NE(errors.messages[0].find("G3"), std::string::npos);
-    EXPECT_FALSE(GlobalDatabase->InTransaction());
+    withoutPrefixList.erase(from, to - from);
+    const char* trigger = "CREATE TRIGGER gates.NoG3 BEFORE INSERT ON GateParam WHEN NEW.GateName='G3' BEGIN "
+                          "SELECT RAISE(ABORT, 'G3 refused'); END";
+
+    struct Case {
+        std::string label;
+        std::string xml;
+        bool withTrigger;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"no prefixlist", withoutPrefixList, false, R("В описании шлюза \"G3\" нет раздела \"prefixlist\"")},
+        {"database error", xml, true, "G3 refused"},
+    };
+    for (const auto& c : cases) {
+        for (bool callersTransaction : {false, true}) {
+            SCOPED_TRACE(c.label + (callersTransaction ? " in the caller's transaction" : ""));
+            GlobalDatabase->Exec("DROP TRIGGER IF EXISTS gates.NoG3");
+            ASSERT_EQ(gatesSnapshot(), clean);
+            if (c.withTrigger) GlobalDatabase->Exec(trigger);
+            errors.messages.clear();
+            TMemoryStream stream(c.xml);
+            if (callersTransaction) GlobalDatabase->BeginTransaction();
+            EXPECT_FALSE(ImportGatesStream(stream, true));
+            if (callersTransaction) GlobalDatabase->Commit();
+
+            EXPECT_EQ(text("SELECT group_concat(Name||'='||Caption) FROM (SELECT Name,Caption FROM Gate ORDER BY "
+                           "Name)"),
+                      "G1=G1,G2=G2,G4=old G4");
+            EXPECT_EQ(number("SELECT count(*) FROM GatePrefix WHERE GateName IN ('G1','G2','G3')"), 2);
+            EXPECT_EQ(number("SELECT count(*) FROM GateParam WHERE GateName IN ('G1','G2','G3')"), 4);
+            EXPECT_EQ(text("SELECT ParamValue FROM gates.Config WHERE ParamName='gatesversion'"), "7");
+            ASSERT_EQ(errors.messages.size(), 1u);
+            EXPECT_NE(errors.messages[0].find(c.message), std::string::npos) << toUtf8(errors.messages[0]);
+            EXPECT_FALSE(GlobalDatabase->InTransaction());
+
+            for (const char* g : {"G1", "G2"}) {
+                GlobalDatabase->BindText(":G", g);
+                GlobalDatabase->Exec("DELETE FROM Gate WHERE Name=:G");
+                GlobalDatabase->BindText(":G", g);
+                GlobalDatabase->Exec("DELETE FROM GatePrefix WHERE GateName=:G");
+                GlobalDatabase->BindText(":G", g);
+                GlobalDatabase->Exec("DELETE FROM GateParam WHERE GateName=:G");
+            }
+        }
+    }
 }
 
 TEST_F(GateImportTest, DatabaseErrorRollsBackTheGateAndIsReported) {

@@ -18,6 +18,14 @@ QImage stripedPicture(int width, int height) {
     return img;
 }
 
+int darkPixels(const QImage& img) {
+    int dark = 0;
+    for (int x = 0; x < img.width(); ++x)
+        for (int y = 0; y < img.height(); ++y)
+            dark += qGray(img.pixel(x, y)) < 100;
+    return dark;
+}
+
 class ImageProccessTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { EnsureGuiApplication(); }
@@ -134,11 +142,17 @@ TEST_F(ImageProccessTest, TextOutIsBoldTwelvePoint) {
     EXPECT_GT(boldDark, plainDark);
 }
 
-TEST_F(ImageProccessTest, TextOutPastTheEdgeIsClipped) {
+TEST_F(ImageProccessTest, DrawingPastTheEdgesIsClipped) {
     TImageProccess img(stripedPicture(1, 1));
     img.SetSize(40, 20);
     img.TextOut(30, 10, "WWWWWW");
+    // The part that fits is drawn.
+    EXPECT_GT(darkPixels(img.ResultBitmap().copy(30, 10, 10, 10)), 5);
+    EXPECT_EQ(darkPixels(img.ResultBitmap().copy(0, 0, 30, 10)), 0);
     img.TextOut(-500, -500, "W");
+    img.TextOut(2147483647, 2147483647, "W");
+    img.CopyRect(2147483647, 2147483647, 0, 0, 1, 1);
+    img.CopyRect(-2147483647 - 1, 0, -2147483647 - 1, 0, 2147483647, 1);
     EXPECT_EQ(img.ResultBitmap().size(), QSize(40, 20));
 }
 

@@ -159,7 +159,7 @@ TEST(LibraryFormat, ArgumentOfWrongKindIsAnError) {
     };
     const std::vector<Case> cases = {{"%d", Variant("5")}, {"%s", Variant(5)}, {"%f", Variant(5)},
                                      {"%d", Variant(5.0)}, {"%q", Variant(1)}, {"%d", Variant(true)},
-                                     {"abc%", Variant(1)}, {"%1", Variant(1)}};
+                                     {"abc%", Variant(1)}, {"%1", Variant(1)}, {"%*d", Variant(2000000000)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
         try {

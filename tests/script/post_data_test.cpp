@@ -203,3 +203,20 @@ TEST(PostData, FieldsAddedAfterCloseGoAfterTheEndLine) {
     post.Add("b", "2");
     EXPECT_EQ(post.Text(), fieldPart(post, "a", "1") + endLine(post) + fieldPart(post, "b", "2"));
 }
+
+TEST(PostData, AnAdditionBeyondTheSizeLimitIsRefusedWhole) {
+    TPostData post(true, "");
+    post.Add("a", "1");
+    const std::string before = post.Text();
+    post.Clear();
+    post.Add("a", "1");
+    post.SetSizeLimit(static_cast<size_t>(post.Size()) + 40);
+    TMemoryStream big(std::string(100, 'x'));
+    TMMSContentData attachment;
+    attachment.SetObject("Stream", &big);
+    EXPECT_THROW(post.AddData("f", &attachment), std::length_error);
+    EXPECT_THROW(post.AddRawData(std::string(41, 'y')), std::length_error);
+    EXPECT_THROW(post.Add("b", std::string(40, 'z')), std::length_error);
+    post.SetSizeLimit(0);
+    EXPECT_EQ(post.Text(), before);
+}

@@ -71,6 +71,7 @@ TEST_F(ScriptClassesRegistry, EveryMemberHasItsNameKindAndArgumentCount) {
         {&post, "UnsafeFormElem", Kind::Set, 0},
         {&http, "HTTPMethod", Kind::Method, 2},
         {&http, "Headers", Kind::Get, 0},
+        {&http, "Headers", Kind::IndexedSet, 1},
         {&http, "CustomMime", Kind::Set, 0},
         {&http, "CustomUserAgent", Kind::Set, 0},
         {&http, "Referer", Kind::Set, 0},

@@ -31,17 +31,16 @@ std::string formPage(const std::string& title) {
            OperatorSite::Token + "\">\r\n<img src=\"captcha.png\"></form></body></html>";
 }
 
-bool hasCookie(const TestHttpRequest& r, const std::string& cookie) {
-    const std::string line = "; " + r.header("Cookie") + ";";
-    return line.find("; " + cookie + ";") != std::string::npos;
-}
-
 std::string queryValue(const std::string& target, const std::string& name) {
     const size_t q = target.find('?');
     return q == std::string::npos ? std::string() : FormField(target.substr(q + 1), name);
 }
 
 } // namespace
+
+bool HasCookie(const TestHttpRequest& r, const std::string& cookie) {
+    return ("; " + r.header("Cookie") + ";").find("; " + cookie + ";") != std::string::npos;
+}
 
 std::string UrlDecode(const std::string& text) {
     std::string out;
@@ -98,7 +97,7 @@ OperatorSite::OperatorSite(TestHttpServerOptions options) : server_(options) {
         return a;
     });
     server_.Handle("/send", [](const TestHttpRequest& r) {
-        const bool ok = r.method == "POST" && hasCookie(r, SessionCookie) && FormField(r.body, "token") == Token &&
+        const bool ok = r.method == "POST" && HasCookie(r, SessionCookie) && FormField(r.body, "token") == Token &&
                         FormField(r.body, "code") == CaptchaCode;
         if (!ok)
             return page(cp1251("<html><body><div class=\"error\"><b>Ошибка:</b>\r\n  неверный   код<br/>\r\n"
@@ -114,7 +113,9 @@ OperatorSite::OperatorSite(TestHttpServerOptions options) : server_(options) {
                     ".</p></body></html>");
     });
     server_.Handle("/status", [this](const TestHttpRequest& r) {
-        const bool known = queryValue(r.target, "id") == "77";
+        const std::string id = r.method == "POST" ? FormField(r.body, "id") : queryValue(r.target, "id");
+        if (id == "gone") return page("<status><b>rejected</b>:\r\n number   blocked</status>");
+        const bool known = id == "77";
         if (known && statusCalls_.fetch_add(1) >= waitAnswers_.load()) return page("<status>delivered</status>");
         return page("<status>wait</status>");
     });

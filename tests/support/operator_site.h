@@ -17,7 +17,8 @@
 //                         "done?id=77" with the cookie "sent=yes"; else 200 with an HTML error block
 //   GET  /done            "Сообщение принято. Номер 77."
 //   GET  /status?id=77    "<status>wait</status>" WaitAnswers() times, then "<status>delivered</status>";
-//                         any other id waits for ever
+//                         id "gone" is a refusal with tags; any other id waits for ever. POST: the id
+//                         as a field
 //   POST /upload          multipart upload, answers <file id="F-1"/>
 //   POST /mms_send        "ok" when the post names the uploaded file
 //   GET  /api/session     "key=K-55;" when X-Requested-With is XMLHttpRequest, else 403
@@ -70,3 +71,5 @@ private:
 std::string UrlDecode(const std::string& text);
 // The value of a field in a url-encoded body, decoded; empty when absent.
 std::string FormField(const std::string& body, const std::string& name);
+// Whether the request's Cookie line holds the entry "name=value".
+bool HasCookie(const TestHttpRequest& r, const std::string& cookie);
