@@ -1,6 +1,7 @@
 #include "core/encoding.h"
 #include "support/gate_builder.h"
 #include "support/operator_site.h"
+#include "support/run_program.h"
 #include "support/test_profile.h"
 
 #include <QImage>
@@ -34,7 +35,7 @@ std::vector<std::string> lines(const std::string& text) {
 class CliProcess {
 public:
     CliProcess(const std::filesystem::path& profile, const std::vector<std::string>& args, const std::string& home) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = TestProgramEnvironment();
         environment.insert("APPDATA", QString::fromStdString(home));
         process_.setProcessEnvironment(environment);
         QStringList qargs = {"--profile", QString::fromStdString(profile.string()), "send"};

@@ -3,10 +3,19 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+QProcessEnvironment TestProgramEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The programs talk to loopback servers only; a proxy that the machine's environment names (as CI
+    // machines often do) would take their requests elsewhere. A test that wants one sets it again.
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        environment.remove(name);
+    return environment;
+}
+
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env, int timeoutMs, const std::string& workingFolder) {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = TestProgramEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("ZELNORIA_AUTOCLOSE_BOXES", "1");
     for (const auto& [name, value] : env)

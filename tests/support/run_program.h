@@ -4,9 +4,14 @@
 #include <string>
 #include <vector>
 
-// Runs a built program (ZEL_GUI_PATH, ZEL_CLI_PATH) to its end, bounded in time. The environment is this
-// process's with the given variables added or replaced; windows come up on the offscreen platform and
-// message boxes close themselves (ZELNORIA_AUTOCLOSE_BOXES), writing their texts to stderr.
+class QProcessEnvironment;
+
+// This process's environment without its proxy variables: what a program started by a test runs in.
+QProcessEnvironment TestProgramEnvironment();
+
+// Runs a built program (ZEL_GUI_PATH, ZEL_CLI_PATH) to its end, bounded in time. The environment is
+// TestProgramEnvironment with the given variables added or replaced; windows come up on the offscreen
+// platform and message boxes close themselves (ZELNORIA_AUTOCLOSE_BOXES), writing their texts to stderr.
 struct ProgramRun {
     bool finished = false; // false: killed after the timeout
     int exitCode = -1;
