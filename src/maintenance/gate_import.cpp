@@ -224,28 +224,26 @@ bool ImportGateList(const pugi::xml_node& root, bool skipVersionTest) {
     // All gates go into one transaction, so that a set costs one commit and not one per gate. The list
     // stops at its first failing gate, which is therefore the last one written: on a failure the whole
     // transaction is rolled back and the gates before it are written again, so each gate is still all
-    // or nothing and the ones before a failure stay imported.
+    // or nothing and the ones before a failure stay imported. (A savepoint per gate would do the same in
+    // one pass, but an error after which the engine drops the whole transaction would take them along.)
+    // Errors are shown only once the gates before them are committed: a message box waits for the user,
+    // and a program that ends meanwhile must not lose what the import has already done.
+    std::vector<std::string> errors;
     size_t count = gates.size();
-    bool ok = true;
     while (true) {
         db.BeginTransaction();
         size_t done = 0;
-        std::string error;
         for (; done < count; ++done) {
             try {
                 importGateRows(db, gates[done], skipVersionTest);
             } catch (const std::exception& e) {
                 db.ClearParams();
-                error = e.what();
+                errors.push_back(e.what());
                 break;
             }
         }
         if (done < count) {
-            // Reported once the transaction is gone: a message box runs the event loop, and nothing that
-            // runs meanwhile should find the database in the middle of an import.
             rollbackQuietly(db);
-            ReportImportError(error);
-            ok = false;
             count = done;
             continue;
         }
@@ -254,11 +252,13 @@ bool ImportGateList(const pugi::xml_node& root, bool skipVersionTest) {
         } catch (const std::exception& e) {
             db.ClearParams();
             rollbackQuietly(db);
-            ReportImportError(e.what());
-            return false;
+            errors.push_back(e.what());
         }
-        return ok;
+        break;
     }
+    for (const std::string& error : errors)
+        ReportImportError(error);
+    return errors.empty();
 }
 
 bool ImportGateStream(TStream& stream, bool skipVersionTest) {

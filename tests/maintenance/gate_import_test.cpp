@@ -11,12 +11,14 @@
 #include "support/test_profile.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -250,6 +252,34 @@ TEST_F(GateImportTest, FailingGateIsRolledBackAndStopsTheSet) {
             }
         }
     }
+}
+
+// The error waits for the user (a message box); a program that ends meanwhile keeps the gates before it.
+TEST_F(GateImportTest, FailureIsReportedOnlyOnceTheGatesBeforeItAreCommitted) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(sqlite3_db_filename(GlobalDatabase->Handle(), "gates"), &other, SQLITE_OPEN_READONLY, nullptr),
+        SQLITE_OK);
+    std::unique_ptr<sqlite3, decltype(&sqlite3_close)> owner(other, &sqlite3_close);
+    // What another connection sees is what is on disk.
+    auto committedGates = [other] {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(other, "SELECT group_concat(Name) FROM (SELECT Name FROM Gate ORDER BY Name)", -1, &stmt,
+                           nullptr);
+        std::string names;
+        if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
+            names = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+        return names;
+    };
+    std::vector<std::string> seenAtReport;
+    SetImportErrorSink([&](const std::string&) { seenAtReport.push_back(committedGates()); });
+    GlobalDatabase->Exec("CREATE TRIGGER gates.NoG3 BEFORE INSERT ON GatePrefix WHEN NEW.GateName='G3' BEGIN "
+                         "SELECT RAISE(ABORT, 'G3 refused'); END");
+
+    EXPECT_FALSE(importSet("2", {gate("G1", 1), gate("G2", 1), gate("G3", 1), gate("G4", 1)}, true));
+    EXPECT_EQ(seenAtReport, std::vector<std::string>{"G1,G2"});
+    EXPECT_EQ(committedGates(), "G1,G2");
 }
 
 TEST_F(GateImportTest, DatabaseErrorRollsBackTheGateAndIsReported) {
