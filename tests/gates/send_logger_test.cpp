@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -252,7 +253,9 @@ TEST(SendLogger, PackLogsWritesADeflatedZipThatUnzipAccepts) {
     fs::create_directory(HttpFolder(dir) / "sub");
 
     TMemoryStream zip;
+    const std::time_t packedFrom = std::time(nullptr);
     ASSERT_TRUE(logger.PackLogs(zip));
+    const std::time_t packedTo = std::time(nullptr);
     const fs::path zipFile = dir / "log.zip";
     ASSERT_TRUE(zip.SaveToFile(zipFile.string()));
     EXPECT_EQ(RunShell("unzip -tq '" + zipFile.string() + "' >/dev/null"), 0);
@@ -271,6 +274,19 @@ TEST(SendLogger, PackLogsWritesADeflatedZipThatUnzipAccepts) {
         EXPECT_EQ(U16(z, at + 6), 0) << "flags";
         EXPECT_EQ(U16(z, at + 8), 8) << "deflate";
         EXPECT_EQ(U16(z, at + 28), 0) << "extra field";
+        // The local time of packing, in the two-second steps of a DOS time.
+        const uint16_t time = U16(z, at + 10), date = U16(z, at + 12);
+        std::tm stamp{};
+        stamp.tm_year = (date >> 9) + 80;
+        stamp.tm_mon = ((date >> 5) & 15) - 1;
+        stamp.tm_mday = date & 31;
+        stamp.tm_hour = time >> 11;
+        stamp.tm_min = (time >> 5) & 63;
+        stamp.tm_sec = (time & 31) * 2;
+        stamp.tm_isdst = -1;
+        const std::time_t packed = std::mktime(&stamp);
+        EXPECT_GE(packed, packedFrom - 2) << "DOS date and time";
+        EXPECT_LE(packed, packedTo) << "DOS date and time";
         at += 30 + U16(z, at + 26) + U32(z, at + 18);
         ++entries;
     }
