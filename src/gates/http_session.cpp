@@ -434,7 +434,11 @@ bool TMyHTTPSend::Perform(const std::string& method) {
         // Polled in short steps so that a time-out without progress and a cancel from another thread
         // end the transfer promptly.
         for (int running = 1;;) {
-            if (curl_multi_perform(m, &running) != CURLM_OK) break;
+            // The engine gave up on the transfer (memory): it must not pass for a complete answer.
+            if (curl_multi_perform(m, &running) != CURLM_OK) {
+                rc = CURLE_OUT_OF_MEMORY;
+                break;
+            }
             if (!running) break;
             if (Aborted()) {
                 aborted = true;
