@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -176,10 +177,12 @@ bool THTTPLogger::PackLogs(TStream& stream) {
     for (const auto& entry : fs::directory_iterator(NativePath(LogFolder()))) {
         if (entry.is_directory()) continue;
         const std::u8string name = entry.path().filename().u8string();
-        TMemoryStream content;
-        if (!content.LoadFromFile(entry.path().string()))
-            throw std::runtime_error("cannot read the send log file '" + entry.path().string() + "'");
-        files.emplace_back(std::string(name.begin(), name.end()), std::move(content.Data()));
+        // Opened by its path object: a narrow name would not reach every profile folder on Windows.
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.is_open() || in.bad())
+            throw std::runtime_error("cannot read the send log file '" + toUtf8(PathText(entry.path())) + "'");
+        files.emplace_back(std::string(name.begin(), name.end()), std::move(content));
     }
     if (files.empty()) {
         stream.Write(EmptyZip, sizeof EmptyZip);
