@@ -225,9 +225,11 @@ bool ImportGateList(const pugi::xml_node& root, bool skipVersionTest) {
     // stops at its first failing gate, which is therefore the last one written: on a failure the whole
     // transaction is rolled back and the gates before it are written again, so each gate is still all
     // or nothing and the ones before a failure stay imported. (A savepoint per gate would do the same in
-    // one pass, but an error after which the engine drops the whole transaction would take them along.)
-    // Errors are shown only once the gates before them are committed: a message box waits for the user,
-    // and a program that ends meanwhile must not lose what the import has already done.
+    // one pass, but costs more, and an error after which the engine drops the whole transaction would
+    // take the gates before it along.) A program that dies before the commit leaves the set unimported
+    // and its version unrecorded, which the next import repeats. Errors are shown only once the gates
+    // before them are committed: a message box waits for the user, and a program that ends meanwhile
+    // must not lose what the import has already done.
     std::vector<std::string> errors;
     size_t count = gates.size();
     while (true) {
