@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "maintenance/startup.h"
 
 #include "core/command_line.h"
 #include "core/paths.h"
