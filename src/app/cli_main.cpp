@@ -1,6 +1,7 @@
 #include "app/cli_command.h"
 #include "core/encoding.h"
 #include "core/paths.h"
+#include "core/text_utils.h"
 #include "core/version.h"
 #include "maintenance/startup.h"
 
@@ -107,14 +108,14 @@ int main(int argc, char** argv) {
         try {
             rc = c.run(std::vector<std::string>(args.begin() + i + 1, args.end()));
         } catch (const std::exception& e) {
-            std::cerr << "zelnoria-cli: " << toUtf8(e.what()) << "\n";
+            std::cerr << "zelnoria-cli: " << toUtf8(DisplayLineBreaks(e.what())) << "\n";
             rc = 1;
         }
         // Shut-down: databases closed, settings written.
         try {
             openedProfile().reset();
         } catch (const std::exception& e) {
-            std::cerr << "zelnoria-cli: " << toUtf8(e.what()) << "\n";
+            std::cerr << "zelnoria-cli: " << toUtf8(DisplayLineBreaks(e.what())) << "\n";
         }
         return rc;
     }

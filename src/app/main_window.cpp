@@ -76,7 +76,7 @@ void TSMSFrm::FormDestroy() {
     try {
         if (profile_->StoresOpen() && !terminating_) StorePlacement();
     } catch (const std::exception& e) {
-        std::cerr << "zelnoria: keeping the window placement failed: " << e.what() << "\n";
+        std::cerr << "zelnoria: keeping the window placement failed: " << toUtf8(e.what()) << "\n";
     }
     instance_.reset();
     SetImportErrorSink({});
