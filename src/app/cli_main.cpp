@@ -72,6 +72,8 @@ TProfile& cliProfile() {
 
 int main(int argc, char** argv) {
     ReadVersion();
+    // As the program does at start: gates draw session ids and boundaries from it, which must differ per run.
+    SeedRandomGenerator();
     std::vector<std::string> args(argv + 1, argv + argc);
     size_t i = 0;
     for (; i < args.size(); ++i) {
