@@ -6,6 +6,7 @@
 #include "core/paths.h"
 #include "core/qt_text.h"
 #include "maintenance/gate_import.h"
+#include "text/translit.h"
 
 #include <QCoreApplication>
 #include <QScreen>
@@ -61,6 +62,7 @@ void TSMSFrm::FormCreate() {
             FirstRun();
             if (terminating_) return;
         }
+        TTranslit::LoadTables();
         SentThisSession = 0;
         ApplySettings();
         if (terminating_) return;
@@ -80,6 +82,7 @@ void TSMSFrm::FormDestroy() {
     }
     instance_.reset();
     SetImportErrorSink({});
+    TTranslit::FreeTables();
     // Closes the databases, releases GlobalOptions and writes both stores.
     profile_.reset();
 }
