@@ -1,8 +1,9 @@
 #include "app/cli_command.h"
 #include "core/encoding.h"
 #include "core/paths.h"
-#include "core/startup.h"
+#include "core/text_utils.h"
 #include "core/version.h"
+#include "maintenance/startup.h"
 
 #include <cstdio>
 #include <cstring>
@@ -71,6 +72,8 @@ TProfile& cliProfile() {
 
 int main(int argc, char** argv) {
     ReadVersion();
+    // As the program does at start: gates draw session ids and boundaries from it, which must differ per run.
+    SeedRandomGenerator();
     std::vector<std::string> args(argv + 1, argv + argc);
     size_t i = 0;
     for (; i < args.size(); ++i) {
@@ -107,14 +110,14 @@ int main(int argc, char** argv) {
         try {
             rc = c.run(std::vector<std::string>(args.begin() + i + 1, args.end()));
         } catch (const std::exception& e) {
-            std::cerr << "zelnoria-cli: " << toUtf8(e.what()) << "\n";
+            std::cerr << "zelnoria-cli: " << toUtf8(DisplayLineBreaks(e.what())) << "\n";
             rc = 1;
         }
         // Shut-down: databases closed, settings written.
         try {
             openedProfile().reset();
         } catch (const std::exception& e) {
-            std::cerr << "zelnoria-cli: " << toUtf8(e.what()) << "\n";
+            std::cerr << "zelnoria-cli: " << toUtf8(DisplayLineBreaks(e.what())) << "\n";
         }
         return rc;
     }

@@ -1,8 +1,8 @@
 #include "app/cli_command.h"
 #include "core/encoding.h"
 #include "core/paths.h"
-#include "core/startup.h"
 #include "core/version.h"
+#include "maintenance/startup.h"
 
 #include <filesystem>
 #include <iostream>

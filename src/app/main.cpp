@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     try {
         InitPaths();
     } catch (const std::exception& e) {
-        std::cerr << "zelnoria: " << e.what() << "\n";
+        std::cerr << "zelnoria: " << toUtf8(e.what()) << "\n";
         ShowErrorBox(nullptr, fromUtf8("Ошибка"), fromUtf8("Невозможно инициализировать настройки"));
         return 1;
     }

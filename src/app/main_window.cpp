@@ -6,6 +6,7 @@
 #include "core/paths.h"
 #include "core/qt_text.h"
 #include "maintenance/gate_import.h"
+#include "text/translit.h"
 
 #include <QCoreApplication>
 #include <QScreen>
@@ -61,6 +62,7 @@ void TSMSFrm::FormCreate() {
             FirstRun();
             if (terminating_) return;
         }
+        TTranslit::LoadTables();
         SentThisSession = 0;
         ApplySettings();
         if (terminating_) return;
@@ -76,10 +78,11 @@ void TSMSFrm::FormDestroy() {
     try {
         if (profile_->StoresOpen() && !terminating_) StorePlacement();
     } catch (const std::exception& e) {
-        std::cerr << "zelnoria: keeping the window placement failed: " << e.what() << "\n";
+        std::cerr << "zelnoria: keeping the window placement failed: " << toUtf8(e.what()) << "\n";
     }
     instance_.reset();
     SetImportErrorSink({});
+    TTranslit::FreeTables();
     // Closes the databases, releases GlobalOptions and writes both stores.
     profile_.reset();
 }

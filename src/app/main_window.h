@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/startup.h"
+#include "maintenance/startup.h"
 
 #include <QMainWindow>
 

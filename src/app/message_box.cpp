@@ -2,6 +2,7 @@
 
 #include "core/encoding.h"
 #include "core/qt_text.h"
+#include "core/text_utils.h"
 
 #include <QMessageBox>
 #include <QTimer>
@@ -12,9 +13,9 @@
 namespace {
 
 void showBox(QWidget* parent, QMessageBox::Icon icon, const std::string& caption, const std::string& text) {
-    QMessageBox box(icon, toQString(caption), toQString(text), QMessageBox::Ok, parent);
+    QMessageBox box(icon, toQString(caption), toQString(DisplayLineBreaks(text)), QMessageBox::Ok, parent);
     if (std::getenv("ZELNORIA_AUTOCLOSE_BOXES")) {
-        std::cerr << "message box [" << toUtf8(caption) << "]: " << toUtf8(text) << std::endl;
+        std::cerr << "message box [" << toUtf8(caption) << "]: " << toUtf8(DisplayLineBreaks(text)) << std::endl;
         QTimer::singleShot(0, &box, &QMessageBox::accept);
     }
     box.exec();

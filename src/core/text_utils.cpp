@@ -121,6 +121,20 @@ std::string DecodeHex(std::string_view text) {
     return out;
 }
 
+std::string DisplayLineBreaks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            out += text[i];
+            continue;
+        }
+        out += '\n';
+        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+    return out;
+}
+
 std::string ExpandLineBreaks(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 8);

@@ -39,6 +39,9 @@ bool isAscii(std::string_view text);
 std::string DecodeHex(std::string_view text);
 // Every backslash + "n" becomes CR LF (the configurable signature delimiter is stored that way).
 std::string ExpandLineBreaks(std::string_view text);
+// Line breaks as a screen shows them: CR LF and a lone CR (the data layer's messages part their pieces
+// with one) become LF, which Qt labels and terminals break on; a lone CR would make a terminal overwrite.
+std::string DisplayLineBreaks(std::string_view text);
 // An HTML fragment cleaned into one line of message text: control characters and tags go, runs of spaces
 // shrink to their first space.
 std::string StripTags(std::string_view text);

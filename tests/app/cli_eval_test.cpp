@@ -17,6 +17,16 @@ protected:
     TempDir tmp_;
 };
 
+TEST_F(CliEval, EveryRunDrawsOtherRandomNumbers) {
+    const std::string script = "eval(RandomString('0123456789abcdef', 32))";
+    ProgramRun first = eval({script});
+    ProgramRun second = eval({script});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(first.out.size(), 33u);
+    EXPECT_NE(first.out, second.out);
+}
+
 TEST_F(CliEval, PrintsTheValueOfLiteralsAndScripts) {
     struct Case {
         std::vector<std::string> args;

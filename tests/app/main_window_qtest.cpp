@@ -4,6 +4,7 @@
 #include "core/secret_store.h"
 #include "storage/databases.h"
 #include "support/temp_dir.h"
+#include "text/translit.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -68,6 +69,17 @@ private slots:
         QVERIFY(GlobalOptions == nullptr); // the steps after the failing one were skipped
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    void transliterationTablesLiveFromStartUpToShutDown() {
+        fs::create_directories(tmp_ / "tables" / "Translit");
+        std::ofstream(tmp_ / "tables" / "Translit" / "lat.ttb") << "[General]\nName=Lat\n[Table]\n%C0=A\n";
+        {
+            TSMSFrm window({"-p" + profile("tables")});
+            QCOMPARE(TTranslit::Count(), 1);
+            QCOMPARE(QString::fromStdString(TTranslit::Table(0).Name), QString("Lat"));
+        }
+        QCOMPARE(TTranslit::Count(), 0);
     }
 
     void settingsAreAppliedAndWrittenAtStartUp() {

@@ -68,6 +68,9 @@ TEST_F(StartupProcess, MainDatabaseThatIsNoDatabaseIsReportedKeptAndTheWindowOpe
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(contains(run.err, "message box [Ошибка]: ")) << run.err;
     EXPECT_TRUE(contains(run.err, "not a database")) << run.err;
+    // The data layer parts its message with CRs; shown, each piece is a line of its own.
+    EXPECT_TRUE(contains(run.err, "Error executing SQL.\nError [26]: ")) << run.err;
+    EXPECT_FALSE(contains(run.err, "\r")) << run.err;
     EXPECT_TRUE(contains(run.err, kShown)) << run.err;
     EXPECT_EQ(ReadFileBytes(profile / "Zelnoria.db3"), junk);
 }
@@ -143,4 +146,13 @@ TEST_F(StartupProcess, CliReportsAProfileThatCannotBeOpened) {
     ProgramRun run = RunProgram(ZEL_CLI_PATH, {"-p", (tmp_ / "file" / "sub").string(), "profile"}, env());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(contains(run.err, "zelnoria-cli: cannot create folder")) << run.err;
+
+    // A terminal would let a CR overwrite the line it ends, so the pieces arrive as lines.
+    const fs::path broken = tmp_ / "broken";
+    fs::create_directories(broken);
+    std::ofstream(broken / "Zelnoria.db3", std::ios::binary) << std::string(4096, 'z');
+    ProgramRun bad = RunProgram(ZEL_CLI_PATH, {"-p", broken.string(), "profile"}, env());
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(contains(bad.err, "zelnoria-cli: Error executing SQL.\nError [26]: ")) << bad.err;
+    EXPECT_FALSE(contains(bad.err, "\r")) << bad.err;
 }

@@ -111,6 +111,17 @@ TEST(TextUtils, ExpandLineBreaksTurnsBackslashNIntoCrLf) {
     EXPECT_EQ(ExpandLineBreaks("a\\tb\\"), "a\\tb\\");
 }
 
+TEST(TextUtils, DisplayLineBreaksTurnsEveryBreakIntoLf) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Error executing SQL.\rError [1]: x.\r\"SELECT\": y", "Error executing SQL.\nError [1]: x.\n\"SELECT\": y"},
+        {"a\r\nb\nc\r", "a\nb\nc\n"},
+        {"\r\r\n", "\n\n"},
+        {"plain", "plain"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(DisplayLineBreaks(in), out) << in;
+}
+
 TEST(TextUtils, IsAsciiRejectsHighBytes) {
     EXPECT_TRUE(isAscii(""));
     EXPECT_TRUE(isAscii("Hello, world\x7f"));

@@ -219,15 +219,16 @@ TEST(Databases, FileInAMissingFolderRaisesTheOpenMessage) {
         EXPECT_EQ(std::string(e.what()), "Failed to open database \"" + main + "\" : unable to open database file");
     }
     EXPECT_FALSE(GlobalDatabase);
-    EXPECT_EQ(std::string([] {
-                  try {
-                      GlobalDatabase->Exec("SELECT 1");
-                  } catch (const ESQLiteException& e) {
-                      return e.what();
-                  }
-                  return "";
-              }()),
-              "Database is not open");
+    EXPECT_EQ(
+        []() -> std::string {
+            try {
+                GlobalDatabase->Exec("SELECT 1");
+            } catch (const ESQLiteException& e) {
+                return e.what();
+            }
+            return "";
+        }(),
+        "Database is not open");
 }
 
 TEST(Databases, DatabaseWithoutConfigTableRaisesFromTheVersionRead) {

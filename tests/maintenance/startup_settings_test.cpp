@@ -1,7 +1,7 @@
 #include "core/encoding.h"
 #include "core/paths.h"
 #include "core/secret_store.h"
-#include "core/startup.h"
+#include "maintenance/startup.h"
 #include "storage/databases.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"

@@ -1,6 +1,7 @@
-#include "core/startup.h"
+#include "maintenance/startup.h"
 
 #include "core/command_line.h"
+#include "core/encoding.h"
 #include "core/paths.h"
 #include "core/random.h"
 #include "maintenance/gate_import.h"
@@ -18,14 +19,14 @@ TProfile::~TProfile() {
     try {
         CloseDataFiles();
     } catch (const std::exception& e) {
-        std::cerr << "zelnoria: closing the databases failed: " << e.what() << "\n";
+        std::cerr << "zelnoria: closing the databases failed: " << toUtf8(e.what()) << "\n";
     }
     if (GlobalOptions == options_.get()) GlobalOptions = nullptr;
     options_.reset();
     try {
         if (storesOpen_) FlushStores();
     } catch (const std::exception& e) {
-        std::cerr << "zelnoria: writing the settings failed: " << e.what() << "\n";
+        std::cerr << "zelnoria: writing the settings failed: " << toUtf8(e.what()) << "\n";
     }
 }
 
