@@ -1,4 +1,6 @@
 #include "core/encoding.h"
+#include "core/ini_store.h"
+#include "core/options.h"
 #include "support/gate_builder.h"
 #include "support/operator_site.h"
 #include "support/test_profile.h"
@@ -87,6 +89,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(site.ImportGates("../../send/data/cli_gates.xml"));
         profile.Close();
+        // The site is on the loopback: whatever proxy the environment names must not come between.
+        TIniKeyStore store((profile.path() / "Zelnoria.ini").string());
+        store.WriteString(OptKey::NetworkProxy, "Direct");
+        store.Flush();
     }
 };
 
