@@ -273,17 +273,23 @@ private:
     bool waitingForUser_ = false;
 };
 
+// The text of the result line. A cancel is named as such: the stage it interrupted may have left an error
+// behind (an aborted request, a delivery check that had only heard "wait" so far).
 std::string resultText(uint8_t state, const std::string& errorText) {
+    switch (state) {
+    case ssCancelled:
+        return fromUtf8("Отправка отменена");
+    case ssCancelledInCheck:
+        return fromUtf8("Сообщение отправлено, проверка доставки отменена");
+    default:
+        break;
+    }
     if (!errorText.empty()) return errorText;
     switch (state) {
     case ssSent:
     case ssDelivered:
         return TSendDisp::CurrentGate() ? TSendDisp::CurrentGate()->StageText(stFinish, ssStageFinished)
                                         : std::string();
-    case ssCancelled:
-        return fromUtf8("Отправка отменена");
-    case ssCancelledInCheck:
-        return fromUtf8("Сообщение отправлено, проверка доставки отменена");
     default:
         return fromUtf8("Неизвестная ошибка");
     }
