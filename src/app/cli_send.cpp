@@ -188,8 +188,14 @@ private:
             painter.drawImage(0, 0, picture->Image());
         }
         if (!image.save(toQString(path), "PNG")) {
+            // Nobody can read the code: the send fails here, as after a picture that could not be shown. No
+            // stage runs while the run waits for the code, so the sender's fields are ours to set.
             std::cerr << "zelnoria-cli: cannot write the picture to '" << toUtf8(path) << "'\n";
-            cancel();
+            if (Gate) {
+                Gate->SetError(geUnknown, fromUtf8("Не удалось записать картинку в файл ") + path);
+                Gate->State = ssFailed;
+            }
+            Close(true);
             return;
         }
         say("captcha: " + path);

@@ -161,6 +161,15 @@ TEST_F(CliSendSiteTest, WrongCodeFailsWithTheOperatorsText) {
     EXPECT_FALSE(contains(cli.out(), "stage 3")) << cli.out();
 }
 
+TEST_F(CliSendSiteTest, PictureThatCannotBeWrittenFailsTheSend) {
+    const std::string picture = (home / "missing" / "c.png").string();
+    CliProcess cli(profile.path(), {"--to", "79161234567", "--text", "Hi", "--captcha-out", picture}, home.str());
+    EXPECT_EQ(cli.finish(), 2) << cli.out() << cli.err();
+    EXPECT_TRUE(contains(cli.out(), "\nresult: 2 Не удалось записать картинку в файл " + picture + "\n")) << cli.out();
+    EXPECT_FALSE(contains(cli.out(), "captcha: ")) << cli.out();
+    EXPECT_TRUE(site.requests("/send").empty());
+}
+
 TEST_F(CliSendSiteTest, NoCodeCancelsTheSendWhileItWaitsForOne) {
     for (const bool ctrlC : {false, true}) {
         SCOPED_TRACE(ctrlC);
