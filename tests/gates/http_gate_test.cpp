@@ -303,6 +303,19 @@ TEST_F(HttpGateTest, CookiesSetByAnExpressionGoWithTheNextRequestAndEmptyRemoves
     }
 }
 
+// The answer of a script's own request is decoded by the evaluated "Encoding" while that script still runs.
+TEST_F(HttpGateTest, ScriptRequestDecodesByAnEncodingExpressionWhileTheScriptRuns) {
+    auto gate = Open("OpApiEncoding", &sms);
+    ASSERT_TRUE(gate->Init()) << gate->ErrorCode << " " << gate->GetErrorText();
+    EXPECT_EQ(gate->Stored->ValueNamed("key").asString(), "K-55");
+    EXPECT_EQ(gate->Stored->ValueNamed("after").asString(), "yes");
+    // Once for the script's answer, once for the page.
+    EXPECT_EQ(gate->Stored->ValueNamed("enc").asString(), "ee");
+    EXPECT_TRUE(gate->Html->ExistsStr(cp1251("Отправка SMS")));
+    ASSERT_EQ(site.requests("/form").size(), 1u);
+    EXPECT_EQ(site.requests("/form")[0].target, "/form?key=K-55");
+}
+
 TEST_F(HttpGateTest, UTF8PagesAreDecodedAndFieldsSentInUTF8) {
     sms.SetValue("Text", Variant(cp1251("Привет")));
     auto gate = Open("OpUtf8", &sms);
