@@ -434,6 +434,14 @@ TEST_F(HttpGateTest, CaptchaIsKnownByItsBytesAndAnythingElseGivesNoneWithoutAnEr
     }
 }
 
+TEST_F(HttpGateTest, CleaningThatDrawsNothingGivesNoPictureWithoutAnError) {
+    auto gate = Open("OpNoClean", &sms);
+    EXPECT_EQ(gate->LoadCaptcha(), nullptr);
+    EXPECT_EQ(gate->ErrorCode, 0);
+    EXPECT_EQ(gate->Stored->ValueNamed("looked").asString(), "yes");
+    EXPECT_EQ(site.requests("/captcha.png").size(), 1u);
+}
+
 // Options over a temporary settings file with Send\LogSend on and the data folder in the profile.
 class LoggingOn {
 public:
