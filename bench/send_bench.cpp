@@ -60,10 +60,12 @@ void BM_GateSendFourRequests(benchmark::State& state) {
 
 void BM_CurlFourRequests(benchmark::State& state) {
     // One curl run with one part per request; the later parts carry the session cookie and the form page
-    // as Referer, as the gate's requests do.
+    // as Referer, as the gate's requests do. Every part goes direct, like the gate, whatever proxy the
+    // environment names.
     const QString b = QString::fromStdString(env().site.base());
-    const QStringList later = {"--next", "-s", "-o", "/dev/null", "-b", OperatorSite::SessionCookie, "-e", b + "/form"};
-    QStringList args = {"-s", "--http1.1", "-o", "/dev/null", b + "/form"};
+    const QStringList later = {
+        "--next", "-s", "--noproxy", "*", "-o", "/dev/null", "-b", OperatorSite::SessionCookie, "-e", b + "/form"};
+    QStringList args = {"-s", "--noproxy", "*", "--http1.1", "-o", "/dev/null", b + "/form"};
     args << later << b + "/captcha.png";
     args << later << "-L"
          << "--data-binary"

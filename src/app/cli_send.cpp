@@ -188,8 +188,14 @@ private:
             painter.drawImage(0, 0, picture->Image());
         }
         if (!image.save(toQString(path), "PNG")) {
+            // Nobody can read the code: the send fails here, as after a picture that could not be shown. No
+            // stage runs while the run waits for the code, so the sender's fields are ours to set.
             std::cerr << "zelnoria-cli: cannot write the picture to '" << toUtf8(path) << "'\n";
-            cancel();
+            if (Gate) {
+                Gate->SetError(geUnknown, fromUtf8("Не удалось записать картинку в файл ") + path);
+                Gate->State = ssFailed;
+            }
+            Close(true);
             return;
         }
         say("captcha: " + path);
@@ -273,17 +279,23 @@ private:
     bool waitingForUser_ = false;
 };
 
+// The text of the result line. A cancel is named as such: the stage it interrupted may have left an error
+// behind (an aborted request, a delivery check that had only heard "wait" so far).
 std::string resultText(uint8_t state, const std::string& errorText) {
+    switch (state) {
+    case ssCancelled:
+        return fromUtf8("Отправка отменена");
+    case ssCancelledInCheck:
+        return fromUtf8("Сообщение отправлено, проверка доставки отменена");
+    default:
+        break;
+    }
     if (!errorText.empty()) return errorText;
     switch (state) {
     case ssSent:
     case ssDelivered:
         return TSendDisp::CurrentGate() ? TSendDisp::CurrentGate()->StageText(stFinish, ssStageFinished)
                                         : std::string();
-    case ssCancelled:
-        return fromUtf8("Отправка отменена");
-    case ssCancelledInCheck:
-        return fromUtf8("Сообщение отправлено, проверка доставки отменена");
     default:
         return fromUtf8("Неизвестная ошибка");
     }

@@ -329,7 +329,11 @@ std::unique_ptr<TPicture> THTTPGate::LoadCaptcha() {
                 throw;
             }
             Evaluator->Variables().RemoveNamed("Img");
-            picture = std::make_unique<TPicture>("image/bmp", img->ResultBitmap());
+            // A script that never sized its result made no picture: nothing the user could read the code from.
+            if (img->ResultBitmap().isNull())
+                picture.reset();
+            else
+                picture = std::make_unique<TPicture>("image/bmp", img->ResultBitmap());
         }
     } catch (...) {
         StageFailed();

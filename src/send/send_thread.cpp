@@ -38,10 +38,9 @@ void TSendThread::Execute() {
         default:
             break;
         }
-    } catch (const std::exception& e) {
-        // A stage is judged by ErrorCode alone; an escaped failure must not pass for a success.
-        if (Gate->ErrorCode == geNone) Gate->SetError(geUnknown, e.what());
     } catch (...) {
+        // A stage is judged by ErrorCode alone; an escaped failure must not pass for a success. Its message
+        // is a developer's, so the user sees the standard text of 999.
         if (Gate->ErrorCode == geNone) Gate->SetError(geUnknown, {});
     }
     // The handler is copied into the call, so that it may free this worker.

@@ -286,6 +286,36 @@ TEST_F(HttpGateTest, SendInitMakesItsOwnRequestWithExtraHeaders) {
     EXPECT_FALSE(form[0].hasHeader("X-Requested-With"));
 }
 
+// Cookies mirrors the session's cookies: what an expression sets there goes with the next gate request, an
+// empty value takes the cookie away, and after the answer it shows the session's cookies again.
+TEST_F(HttpGateTest, CookiesSetByAnExpressionGoWithTheNextRequestAndEmptyRemovesOne) {
+    auto gate = Open("OpCookies", &sms);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(gate->Init()) << gate->ErrorCode << " " << gate->GetErrorText();
+        EXPECT_EQ(gate->Cookies->ValueNamed("sid").asString(), "S42");
+        EXPECT_EQ(gate->Cookies->ValueNamed("lang").asString(), "en");
+    }
+    const auto form = site.requests("/form");
+    ASSERT_EQ(form.size(), 2u);
+    for (const auto& r : form) {
+        EXPECT_EQ(r.header("Cookie"), "lang=en");
+    }
+}
+
+// The answer of a script's own request is decoded by the evaluated "Encoding" while that script still runs.
+TEST_F(HttpGateTest, ScriptRequestDecodesByAnEncodingExpressionWhileTheScriptRuns) {
+    auto gate = Open("OpApiEncoding", &sms);
+    ASSERT_TRUE(gate->Init()) << gate->ErrorCode << " " << gate->GetErrorText();
+    EXPECT_EQ(gate->Stored->ValueNamed("key").asString(), "K-55");
+    EXPECT_EQ(gate->Stored->ValueNamed("after").asString(), "yes");
+    // Once for the script's answer, once for the page.
+    EXPECT_EQ(gate->Stored->ValueNamed("enc").asString(), "ee");
+    EXPECT_TRUE(gate->Html->ExistsStr(cp1251("Отправка SMS")));
+    ASSERT_EQ(site.requests("/form").size(), 1u);
+    EXPECT_EQ(site.requests("/form")[0].target, "/form?key=K-55");
+}
+
 TEST_F(HttpGateTest, UTF8PagesAreDecodedAndFieldsSentInUTF8) {
     sms.SetValue("Text", Variant(cp1251("Привет")));
     auto gate = Open("OpUtf8", &sms);
@@ -373,18 +403,43 @@ TEST_F(HttpGateTest, RedirectAnswerCountsWhenTheGateDoesNotFollowIt) {
     EXPECT_EQ(site.requests("/loop")[0].header("Content-Type"), "application/x-www-form-urlencoded");
 }
 
-TEST_F(HttpGateTest, CaptchaThatIsNoPictureGivesNoneWithoutAnError) {
+// Only the bytes tell what the picture is: every page here is served as application/octet-stream.
+TEST_F(HttpGateTest, CaptchaIsKnownByItsBytesAndAnythingElseGivesNoneWithoutAnError) {
     struct Case {
         const char* path;
+        const char* mimeType; // of the picture; nullptr: none
+        QSize size;
         int code;
     };
-    for (const Case& c : std::vector<Case>{{"form", 0}, {"missing", 20}}) {
+    const std::vector<Case> cases = {
+        {"captcha.png", "image/png", {100, 30}, 0},
+        {"captcha.jpg", "image/jpeg", {100, 30}, 0},
+        {"captcha.bmp", "image/bmp", {100, 30}, 0},
+        {"captcha.gif", "image/gif", {1, 1}, 0},
+        {"broken.png", nullptr, {}, 0},
+        {"form", nullptr, {}, 0},
+        {"missing", nullptr, {}, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
         sms.SetValue("Text", Variant(c.path));
         auto gate = Open("OpFaults", &sms);
-        EXPECT_EQ(gate->LoadCaptcha(), nullptr) << c.path;
-        EXPECT_EQ(gate->ErrorCode, c.code) << c.path;
+        const std::unique_ptr<TPicture> picture = gate->LoadCaptcha();
+        EXPECT_EQ(gate->ErrorCode, c.code);
         EXPECT_TRUE(gate->CaptchaDescription.empty());
+        ASSERT_EQ(picture != nullptr, c.mimeType != nullptr);
+        if (!picture) continue;
+        EXPECT_EQ(picture->MimeType(), c.mimeType);
+        EXPECT_EQ(picture->Image().size(), c.size);
     }
+}
+
+TEST_F(HttpGateTest, CleaningThatDrawsNothingGivesNoPictureWithoutAnError) {
+    auto gate = Open("OpNoClean", &sms);
+    EXPECT_EQ(gate->LoadCaptcha(), nullptr);
+    EXPECT_EQ(gate->ErrorCode, 0);
+    EXPECT_EQ(gate->Stored->ValueNamed("looked").asString(), "yes");
+    EXPECT_EQ(site.requests("/captcha.png").size(), 1u);
 }
 
 // Options over a temporary settings file with Send\LogSend on and the data folder in the profile.

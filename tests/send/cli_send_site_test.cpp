@@ -1,4 +1,6 @@
 #include "core/encoding.h"
+#include "core/ini_store.h"
+#include "core/options.h"
 #include "support/gate_builder.h"
 #include "support/operator_site.h"
 #include "support/run_program.h"
@@ -13,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -88,6 +91,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(site.ImportGates("../../send/data/cli_gates.xml"));
         profile.Close();
+        // The site is on the loopback: whatever proxy the environment names must not come between.
+        TIniKeyStore store((profile.path() / "Zelnoria.ini").string());
+        store.WriteString(OptKey::NetworkProxy, "Direct");
+        store.Flush();
     }
 };
 
@@ -155,6 +162,15 @@ TEST_F(CliSendSiteTest, WrongCodeFailsWithTheOperatorsText) {
     EXPECT_FALSE(contains(cli.out(), "stage 3")) << cli.out();
 }
 
+TEST_F(CliSendSiteTest, PictureThatCannotBeWrittenFailsTheSend) {
+    const std::string picture = (home / "missing" / "c.png").string();
+    CliProcess cli(profile.path(), {"--to", "79161234567", "--text", "Hi", "--captcha-out", picture}, home.str());
+    EXPECT_EQ(cli.finish(), 2) << cli.out() << cli.err();
+    EXPECT_TRUE(contains(cli.out(), "\nresult: 2 Не удалось записать картинку в файл " + picture + "\n")) << cli.out();
+    EXPECT_FALSE(contains(cli.out(), "captcha: ")) << cli.out();
+    EXPECT_TRUE(site.requests("/send").empty());
+}
+
 TEST_F(CliSendSiteTest, NoCodeCancelsTheSendWhileItWaitsForOne) {
     for (const bool ctrlC : {false, true}) {
         SCOPED_TRACE(ctrlC);
@@ -174,17 +190,42 @@ TEST_F(CliSendSiteTest, NoCodeCancelsTheSendWhileItWaitsForOne) {
     EXPECT_TRUE(site.requests("/send").empty());
 }
 
-TEST_F(CliSendSiteTest, CtrlCDuringTheDeliveryWaitCancelsAtOnce) {
-    CliProcess cli(profile.path(), {"--to", "79161234567", "--text", "Hi", "--gate", "CliSlowCheck"}, home.str());
-    ASSERT_TRUE(cli.waitFor("stage 3 started")) << cli.out();
-    const auto interrupted = Clock::now();
-    cli.interrupt();
-    EXPECT_EQ(cli.finish(), 3) << cli.out() << cli.err();
-    // The wait polls the cancel state every 100 ms; the delay of the gate is 30 s.
-    EXPECT_LT(Clock::now() - interrupted, std::chrono::seconds(3));
-    EXPECT_TRUE(contains(cli.out(), "\nresult: 5 Сообщение отправлено, проверка доставки отменена\n")) << cli.out();
-    EXPECT_FALSE(contains(cli.out(), "stage 3 finished")) << cli.out();
-    EXPECT_EQ(site.requests("/send").size(), 1u); // the message itself went out
+// Ctrl+C while a stage runs: a wait sees it at its next poll, a request that hangs is stopped; either way the
+// result names the cancel, not the error the interrupted stage left behind.
+TEST_F(CliSendSiteTest, CtrlCCancelsTheRunningStageAtOnce) {
+    struct Case {
+        const char* gate;
+        const char* stage; // the line after which Ctrl+C comes
+        const char* path;  // ... once this page has been asked for so often
+        size_t requests;
+        const char* result;
+    };
+    const std::vector<Case> cases = {
+        // The first wait of the check, 30 s long.
+        {"CliSlowCheck", "stage 3 started", "/status", 0, "result: 5 Сообщение отправлено, проверка доставки отменена"},
+        // The wait after a "wait" answer, which would otherwise end as "not confirmed in time".
+        {"CliRecheck", "stage 3 started", "/status", 1, "result: 5 Сообщение отправлено, проверка доставки отменена"},
+        // The form page that never answers.
+        {"CliSilent", "stage 0 started", "/silent", 1, "result: 4 Отправка отменена"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gate);
+        CliProcess cli(profile.path(), {"--to", "79161234567", "--text", "Hi", "--gate", c.gate}, home.str());
+        ASSERT_TRUE(cli.waitFor(c.stage)) << cli.out();
+        for (int i = 0; i < 200 && site.requests(c.path).size() < c.requests; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_EQ(site.requests(c.path).size(), c.requests);
+        const auto interrupted = Clock::now();
+        cli.interrupt();
+        EXPECT_EQ(cli.finish(), 3) << cli.out() << cli.err();
+        // Waits poll the cancel state every 100 ms; the gates' own waits and time-outs are far longer.
+        EXPECT_LT(Clock::now() - interrupted, std::chrono::seconds(3));
+        EXPECT_TRUE(contains(cli.out(), std::string("\n") + c.result + "\n")) << cli.out();
+        EXPECT_FALSE(contains(cli.out(), std::string(c.stage).substr(0, 7) + " finished")) << cli.out();
+    }
+    // The checks' gates had sent their message before the cancel (the first one's post redirects to /done).
+    EXPECT_EQ(site.requests("/send").size(), 1u);
+    EXPECT_EQ(site.requests("/done").size(), 2u);
 }
 
 TEST_F(CliSendSiteTest, MmsUploadsTheAttachmentBeforeTheSend) {

@@ -410,7 +410,7 @@ TEST_F(SendDispTest, ExceptionLeavingAStageFailsIt) {
     send(*message);
     EXPECT_EQ(log.notes.back(), (Notification{2, 2, {}}));
     EXPECT_EQ(outcome.state, ssFailed);
-    EXPECT_EQ(outcome.errorText, "broken stage");
+    EXPECT_EQ(outcome.errorText, R("Неизвестная ошибка"));
 }
 
 TEST_F(SendDispTest, DoneParameterRunsFinishAndAutoCloseEndsTheRun) {

@@ -1,6 +1,7 @@
 #include "support/operator_site.h"
 
 #include "core/encoding.h"
+#include "core/mime_utils.h"
 #include "core/stream.h"
 #include "maintenance/gate_import.h"
 
@@ -65,7 +66,7 @@ std::string FormField(const std::string& body, const std::string& name) {
     return {};
 }
 
-std::string OperatorSite::CaptchaPng() {
+std::string OperatorSite::CaptchaPng(const char* format) {
     QImage image(100, 30, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -73,7 +74,7 @@ std::string OperatorSite::CaptchaPng() {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) throw std::runtime_error("cannot encode the captcha PNG");
+    if (!image.save(&buffer, format)) throw std::runtime_error(std::string("cannot encode the captcha as ") + format);
     return bytes.toStdString();
 }
 
@@ -96,6 +97,17 @@ OperatorSite::OperatorSite(TestHttpServerOptions options) : server_(options) {
         a.body = CaptchaPng();
         return a;
     });
+    const std::pair<const char*, std::string> pictures[] = {
+        {"/captcha.jpg", CaptchaPng("JPEG")},
+        {"/captcha.bmp", CaptchaPng("BMP")},
+        {"/captcha.gif", std::string(EmptyGifPicture())},
+        {"/broken.png", "\x89PNG\r\n\x1a\n not a picture after all"}};
+    for (const auto& [path, bytes] : pictures) {
+        TestHttpResponse a;
+        a.headers = {{"Content-Type", "application/octet-stream"}};
+        a.body = bytes;
+        server_.Answer(path, a);
+    }
     server_.Handle("/send", [](const TestHttpRequest& r) {
         const bool ok = r.method == "POST" && HasCookie(r, SessionCookie) && FormField(r.body, "token") == Token &&
                         FormField(r.body, "code") == CaptchaCode;

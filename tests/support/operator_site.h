@@ -13,6 +13,9 @@
 // Pages (cp1251 unless under /utf8/):
 //   GET  /form            form page; sets "sid=S42"; hides the token in <input name="token">
 //   GET  /captcha.png     PNG 100x30: columns 0-9 white, 10-59 blue, 60-99 green
+//   GET  /captcha.jpg, /captcha.bmp   the same picture as JPEG and BMP; /captcha.gif a 1x1 GIF;
+//                         /broken.png a PNG signature over bytes that do not decode (all served as
+//                         application/octet-stream)
 //   POST /send            url-encoded token, code, phone, text and the cookie sid; success: 302 to
 //                         "done?id=77" with the cookie "sent=yes"; else 200 with an HTML error block
 //   GET  /done            "Сообщение принято. Номер 77."
@@ -56,8 +59,8 @@ public:
     // GlobalDatabase open (TestProfile).
     bool ImportGates(const std::string& fileName = "operator_gates.xml") const;
 
-    // The captcha picture's bytes.
-    static std::string CaptchaPng();
+    // The captcha picture's bytes in a format Qt can write ("PNG", "JPEG", "BMP").
+    static std::string CaptchaPng(const char* format = "PNG");
     // Network settings for a direct connection (the loopback never goes through a proxy).
     static TNetworkSettings Direct();
 
