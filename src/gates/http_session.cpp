@@ -134,6 +134,7 @@ struct TMyHTTPSend::Transfer {
     curl_off_t uploaded = 0;
     curl_off_t announced = 0;
     int64_t received = 0;
+    bool tooLarge = false;
 
     void Touch() { lastActivity = std::chrono::steady_clock::now(); }
 
@@ -155,6 +156,10 @@ struct TMyHTTPSend::Transfer {
         if (TStream* out = t->session->OutputStream) {
             if (out->Write(data, static_cast<int64_t>(n)) != static_cast<int64_t>(n)) return 0;
         } else {
+            if (static_cast<int64_t>(t->body.size() + n) > t->session->MaxDocumentSize) {
+                t->tooLarge = true;
+                return 0; // libcurl ends the transfer with a write error
+            }
             t->body.append(data, n);
         }
         t->received += static_cast<int64_t>(n);
@@ -491,6 +496,8 @@ bool TMyHTTPSend::Perform(const std::string& method) {
 
     if (aborted) {
         SetSocketError(WSAECONNABORTED, "Connection aborted");
+    } else if (t.tooLarge) {
+        SetSocketError(WSAEMSGSIZE, "Answer larger than " + std::to_string(MaxDocumentSize) + " bytes");
     } else if (timedOut || rc == CURLE_OPERATION_TIMEDOUT) {
         SetSocketError(WSAETIMEDOUT, "Connection timed out");
     } else if (rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY) {

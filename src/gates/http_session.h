@@ -41,6 +41,7 @@ enum class TSocksType { ST_Socks4, ST_Socks5 };
 
 // Windows socket error numbers, kept on every platform so that error texts read the same everywhere.
 // Failures without a socket number carry libcurl's code (1..99) and its text.
+constexpr int WSAEMSGSIZE = 10040;
 constexpr int WSAECONNABORTED = 10053;
 constexpr int WSAECONNRESET = 10054;
 constexpr int WSAETIMEDOUT = 10060;
@@ -89,6 +90,11 @@ public:
     bool Status100 = false;
     // Milliseconds without any progress after which a request is given up (socket error 10060).
     int Timeout = DefaultTimeout;
+    // An answer body kept in memory may grow to this many bytes; a larger one (a page that never ends)
+    // fails the request with socket error 10040 instead of exhausting memory. Downloads into
+    // OutputStream are not limited.
+    static constexpr int64_t DefaultMaxDocumentSize = 64 * 1024 * 1024;
+    int64_t MaxDocumentSize = DefaultMaxDocumentSize;
 
     // Last socket error: 0 when none.
     int SocketError = 0;

@@ -620,3 +620,19 @@ TEST(HTTPSession, DownloadIntoAStreamReportsItsProgress) {
     EXPECT_EQ(lastReceived, static_cast<int64_t>(big.body.size()));
     EXPECT_EQ(lastTotal, static_cast<int64_t>(big.body.size()));
 }
+
+TEST(HTTPSession, AnswerLargerThanTheLimitFailsInsteadOfGrowing) {
+    TestHttpServer server;
+    server.Answer("/big", Html(std::string(3 * 1024 * 1024, 'x')));
+    TMyHTTPSend session(Direct());
+    session.MaxDocumentSize = 1024 * 1024;
+    session.Reset();
+    EXPECT_FALSE(session.HTTPMethod("GET", server.url("/big")));
+    EXPECT_EQ(session.SocketError, WSAEMSGSIZE);
+    EXPECT_LE(session.Document.Size(), session.MaxDocumentSize);
+
+    session.MaxDocumentSize = TMyHTTPSend::DefaultMaxDocumentSize;
+    session.Reset();
+    EXPECT_TRUE(session.HTTPMethod("GET", server.url("/big")));
+    EXPECT_EQ(session.Document.Size(), 3 * 1024 * 1024);
+}
