@@ -34,22 +34,19 @@ std::string ConvertAndEncodeFormElemEx(std::string_view text, std::string_view c
     return EncodeFormElemEx(ConvertToEncoding(text, charset), chars);
 }
 
-std::string DecodeFormElem(std::string_view text) {
-    std::string plus(text);
-    for (auto& c : plus)
-        if (c == '+') c = ' ';
+std::string PercentDecode(std::string_view text) {
     std::string out;
-    out.reserve(plus.size());
-    const size_t n = plus.size();
+    out.reserve(text.size());
+    const size_t n = text.size();
     for (size_t i = 0; i < n; ++i) {
-        if (plus[i] != '%') {
-            out += plus[i];
+        if (text[i] != '%') {
+            out += text[i];
             continue;
         }
         // A "%" too near the end to carry two digits ends the text.
         if (i + 2 >= n) break;
-        const int hi = HexDigitValue(plus[i + 1]);
-        const int lo = HexDigitValue(plus[i + 2]);
+        const int hi = HexDigitValue(text[i + 1]);
+        const int lo = HexDigitValue(text[i + 2]);
         if (hi < 0 || lo < 0) {
             out += '%';
             continue;
@@ -58,4 +55,11 @@ std::string DecodeFormElem(std::string_view text) {
         i += 2;
     }
     return out;
+}
+
+std::string DecodeFormElem(std::string_view text) {
+    std::string plus(text);
+    for (auto& c : plus)
+        if (c == '+') c = ' ';
+    return PercentDecode(plus);
 }

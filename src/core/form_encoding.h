@@ -41,6 +41,9 @@ std::string EncodeFormElemEx(std::string_view text, std::string_view chars);
 std::string EncodeFormElem(std::string_view text);
 std::string ConvertAndEncodeFormElem(std::string_view text, std::string_view charset);
 std::string ConvertAndEncodeFormElemEx(std::string_view text, std::string_view charset, std::string_view chars);
+// "%" and two hex digits become that byte; another "%" stays, except that a "%" among the last two characters
+// ends the text. "+" stays as it is.
+std::string PercentDecode(std::string_view text);
 // "+" becomes a space, then "%" and two hex digits become that byte; another "%" stays, except that a "%" among
 // the last two characters ends the text.
 std::string DecodeFormElem(std::string_view text);

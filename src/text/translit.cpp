@@ -1,6 +1,7 @@
 #include "text/translit.h"
 
 #include "core/encoding.h"
+#include "core/form_encoding.h"
 #include "core/paths.h"
 #include "core/text_utils.h"
 
@@ -42,26 +43,6 @@ std::string_view trimmed(std::string_view s) {
     while (!s.empty() && blank(s.back()))
         s.remove_suffix(1);
     return s;
-}
-
-// "%" and two hexadecimal digits stand for a byte; a "%" among the last two characters ends the text.
-std::string percentDecode(std::string_view s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '%') {
-            out += s[i];
-            continue;
-        }
-        if (i + 2 >= s.size()) break;
-        int hi = HexDigitValue(s[i + 1]), lo = HexDigitValue(s[i + 2]);
-        if (hi < 0 || lo < 0) {
-            out += '%';
-            continue;
-        }
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-    }
-    return out;
 }
 
 struct IniEntry {
@@ -178,12 +159,12 @@ bool TTranslit::SelectTable(int index) {
         if (e.section == "Table") keys.push_back(&e);
     if (keys.empty()) throw ETableError(fileName, "");
     for (const IniEntry* e : keys) {
-        std::string key = percentDecode(e->key);
+        std::string key = PercentDecode(e->key);
         if (key.empty() || static_cast<unsigned char>(key[0]) < 128) continue;
         // A key read back by its exact text gives the value of its first line.
         const IniEntry* first =
             *std::find_if(keys.begin(), keys.end(), [&](const IniEntry* k) { return k->key == e->key; });
-        s.mapping[static_cast<unsigned char>(key[0]) - 128] = percentDecode(first->value);
+        s.mapping[static_cast<unsigned char>(key[0]) - 128] = PercentDecode(first->value);
     }
     return true;
 }
