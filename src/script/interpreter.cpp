@@ -57,8 +57,8 @@ public:
 
     void tick(int pos) {
         if (++steps > limits.maxSteps) abort("Script runs too long: step limit reached", pos);
+        if (prog.CancelRequested()) abort("Script cancelled", pos);
         if ((steps & 255) == 0) {
-            if (prog.CancelRequested()) abort("Script cancelled", pos);
             auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
             if (limits.maxMillis > 0 && ms.count() > limits.maxMillis)
                 abort("Script runs too long: time limit reached", pos);
@@ -156,6 +156,8 @@ void VarRef::assign(Machine& m, Variant value) const {
         slotValue = std::move(value);
     else
         slotValue = converted(declaredType, std::move(value));
+    // Any write to the main program's Result makes it the script's value (Inc(Result), Delete(Result, ...)).
+    if (global && slot == 0) m.resultAssigned = true;
 }
 
 void Expr::assign(Machine& m, Variant) const {
@@ -829,15 +831,19 @@ size_t TScriptInterpreter::CachedPrograms() {
 }
 
 void TScriptInterpreter::SetCancelFlag(const std::atomic<bool>* cancel) {
-    cancel_ = cancel ? std::function<bool()>([cancel] { return cancel->load(std::memory_order_relaxed); }) : nullptr;
+    cancelBool_ = cancel;
+    cancelInt_ = nullptr;
+    cancelByte_ = nullptr;
 }
 
 void TScriptInterpreter::SetCancelFlag(const std::atomic<int>* cancel) {
-    cancel_ =
-        cancel ? std::function<bool()>([cancel] { return cancel->load(std::memory_order_relaxed) != 0; }) : nullptr;
+    cancelBool_ = nullptr;
+    cancelInt_ = cancel;
+    cancelByte_ = nullptr;
 }
 
 void TScriptInterpreter::SetCancelFlag(const std::atomic<uint8_t>* cancel) {
-    cancel_ =
-        cancel ? std::function<bool()>([cancel] { return cancel->load(std::memory_order_relaxed) != 0; }) : nullptr;
+    cancelBool_ = nullptr;
+    cancelInt_ = nullptr;
+    cancelByte_ = cancel;
 }

@@ -80,7 +80,11 @@ public:
     void SetCancelFlag(const std::atomic<bool>* cancel);
     void SetCancelFlag(const std::atomic<int>* cancel);
     void SetCancelFlag(const std::atomic<uint8_t>* cancel);
-    bool CancelRequested() const { return cancel_ && cancel_(); }
+    bool CancelRequested() const {
+        return (cancelBool_ && cancelBool_->load(std::memory_order_relaxed)) ||
+               (cancelInt_ && cancelInt_->load(std::memory_order_relaxed) != 0) ||
+               (cancelByte_ && cancelByte_->load(std::memory_order_relaxed) != 0);
+    }
     void SetLimits(const TScriptLimits& limits) { limits_ = limits; }
     const TScriptLimits& Limits() const { return limits_; }
 
@@ -101,7 +105,9 @@ private:
     Variant result_;
     TScriptError lastError_;
     UnknownIdentifierHook hook_;
-    std::function<bool()> cancel_;
+    const std::atomic<bool>* cancelBool_ = nullptr;
+    const std::atomic<int>* cancelInt_ = nullptr;
+    const std::atomic<uint8_t>* cancelByte_ = nullptr;
     TScriptLimits limits_;
     std::vector<std::unique_ptr<TObject>> adopted_;
 };

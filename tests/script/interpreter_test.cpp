@@ -176,6 +176,8 @@ TEST_F(ScriptTest, StatementsAndResult) {
         {"{ comment } (* another *) 1 // trailing", "1"},
         {"program p; begin Result := 3 end.", "3"},
         {"const N = 4; N * 2", "8"},
+        {"Result := 1; Inc(Result); 7", "2"},
+        {"var a, b: Variant; begin a := 'x'; TestSwap(Result, a); 'last' end", "x"},
     };
     for (const auto& c : cases) {
         if (std::string(c.expected) == "error") {
