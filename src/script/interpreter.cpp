@@ -311,6 +311,54 @@ private:
 
 } // namespace
 
+namespace {
+
+const TScriptEntry* memberOf(Machine& m, const TObject* obj, const std::string& key, TScriptEntryKind kind) {
+    return m.prog.Registry().FindMemberByKey(obj, key, kind);
+}
+
+void checkCount(Machine& m, const TScriptEntry& e, size_t given, const std::string& name, int pos) {
+    if (static_cast<int>(given) < e.ArgCount()) m.fail("Not enough actual parameters for '" + name + "'", pos);
+    if (static_cast<int>(given) > e.ArgCount()) m.fail("Too many actual parameters for '" + name + "'", pos);
+}
+
+// Evaluates the arguments (and adds the written value for setters), calls the entry and writes the var
+// arguments back.
+Variant callEntry(Machine& m, const TScriptEntry& e, TObject* self, const std::vector<ExprPtr>& args, size_t given,
+                  const std::string& name, int pos, Variant* written = nullptr) {
+    checkCount(m, e, given, name, pos);
+    m.tick(pos);
+    ArgBuffer buf(given + (written ? 1 : 0));
+    Variant* vals = buf.data();
+    for (size_t i = 0; i < given; ++i)
+        vals[i] = args[i]->eval(m);
+    if (written) vals[given] = std::move(*written);
+    Variant result;
+    m.invoke(e, self, buf.span(), result, pos);
+    for (size_t i = 0; i < given; ++i)
+        if (e.IsByRef(static_cast<int>(i)) && args[i]->assignable()) m.writeBack(*args[i], std::move(vals[i]));
+    return result;
+}
+
+// Element of an array value by its indices; nullptr when the value is no array.
+Variant* element(Machine& m, Variant& arr, const std::vector<ExprPtr>& indices, int pos) {
+    VarArrayData* d = arr.arrayData();
+    if (!d || !(arr.isArray() || arr.isScriptArray())) return nullptr;
+    if (indices.size() != d->bounds.size()) m.fail("Wrong number of array indices", pos);
+    size_t offset = 0;
+    for (size_t k = 0; k < indices.size(); ++k) {
+        Variant tmp;
+        int64_t i = indices[k]->ref(m, tmp).asInt64();
+        auto [lo, hi] = d->bounds[k];
+        if (i < lo || i > hi) m.fail("Array index out of bounds (" + std::to_string(i) + ")", pos);
+        offset = offset * static_cast<size_t>(hi - lo + 1) + static_cast<size_t>(i - lo);
+    }
+    if (offset >= d->items.size()) m.fail("Array index out of bounds", pos);
+    return &d->items[offset];
+}
+
+} // namespace
+
 Variant Call::eval(Machine& m) const {
     if (routine) {
         const Routine& r = *routine;
@@ -353,47 +401,8 @@ Variant Call::eval(Machine& m) const {
         if (m.prog.hook_ && m.prog.hook_(name, v)) return v;
         m.fail("Unknown identifier '" + name + "'", pos);
     }
-    m.tick(pos);
-    ArgBuffer buf(args.size());
-    Variant* vals = buf.data();
-    for (size_t i = 0; i < args.size(); ++i)
-        vals[i] = args[i]->eval(m);
-    Variant result;
-    m.invoke(*entry, nullptr, buf.span(), result, pos);
-    for (size_t i = 0; i < args.size(); ++i)
-        if (entry->IsByRef(static_cast<int>(i)) && args[i]->assignable()) m.writeBack(*args[i], std::move(vals[i]));
-    return result;
+    return callEntry(m, *entry, nullptr, args, args.size(), name, pos);
 }
-
-namespace {
-
-const TScriptEntry* memberOf(Machine& m, const TObject* obj, const std::string& key, TScriptEntryKind kind) {
-    return m.prog.Registry().FindMemberByKey(obj, key, kind);
-}
-
-void checkCount(Machine& m, const TScriptEntry& e, size_t given, const std::string& name, int pos) {
-    if (static_cast<int>(given) < e.ArgCount()) m.fail("Not enough actual parameters for '" + name + "'", pos);
-    if (static_cast<int>(given) > e.ArgCount()) m.fail("Too many actual parameters for '" + name + "'", pos);
-}
-
-// Element of an array value by its indices; nullptr when the value is no array.
-Variant* element(Machine& m, Variant& arr, const std::vector<ExprPtr>& indices, int pos) {
-    VarArrayData* d = arr.arrayData();
-    if (!d || !(arr.isArray() || arr.isScriptArray())) return nullptr;
-    if (indices.size() != d->bounds.size()) m.fail("Wrong number of array indices", pos);
-    size_t offset = 0;
-    for (size_t k = 0; k < indices.size(); ++k) {
-        Variant tmp;
-        int64_t i = indices[k]->ref(m, tmp).asInt64();
-        auto [lo, hi] = d->bounds[k];
-        if (i < lo || i > hi) m.fail("Array index out of bounds (" + std::to_string(i) + ")", pos);
-        offset = offset * static_cast<size_t>(hi - lo + 1) + static_cast<size_t>(i - lo);
-    }
-    if (offset >= d->items.size()) m.fail("Array index out of bounds", pos);
-    return &d->items[offset];
-}
-
-} // namespace
 
 Variant Member::eval(Machine& m) const {
     Variant ot;
@@ -422,30 +431,13 @@ Variant Member::eval(Machine& m) const {
                 TObject* inner = m.objectOf(value, name, pos);
                 const TScriptEntry* d = memberOf(m, inner, "", TScriptEntryKind::DefaultGet);
                 if (!d) m.fail("'" + name + "' has no default indexed property", pos);
-                checkCount(m, *d, args.size(), name, pos);
-                ArgBuffer buf(args.size());
-                for (size_t i = 0; i < args.size(); ++i)
-                    buf.data()[i] = args[i]->eval(m);
-                Variant result;
-                m.invoke(*d, inner, buf.span(), result, pos);
-                return result;
+                return callEntry(m, *d, inner, args, args.size(), name, pos);
             }
         }
         break;
     }
     if (!e) m.fail("Unknown member '" + name + "'", pos);
-    size_t given = form == Plain ? 0 : args.size();
-    checkCount(m, *e, given, name, pos);
-    m.tick(pos);
-    ArgBuffer buf(given);
-    Variant* vals = buf.data();
-    for (size_t i = 0; i < given; ++i)
-        vals[i] = args[i]->eval(m);
-    Variant result;
-    m.invoke(*e, self, buf.span(), result, pos);
-    for (size_t i = 0; i < given; ++i)
-        if (e->IsByRef(static_cast<int>(i)) && args[i]->assignable()) m.writeBack(*args[i], std::move(vals[i]));
-    return result;
+    return callEntry(m, *e, self, args, form == Plain ? 0 : args.size(), name, pos);
 }
 
 void Member::assign(Machine& m, Variant value) const {
@@ -463,25 +455,12 @@ void Member::assign(Machine& m, Variant value) const {
             TObject* target = m.objectOf(inner, name, pos);
             const TScriptEntry* d = memberOf(m, target, "", TScriptEntryKind::DefaultSet);
             if (!d) m.fail("'" + name + "' has no writable default indexed property", pos);
-            checkCount(m, *d, args.size(), name, pos);
-            ArgBuffer buf(args.size() + 1);
-            for (size_t i = 0; i < args.size(); ++i)
-                buf.data()[i] = args[i]->eval(m);
-            buf.data()[args.size()] = std::move(value);
-            Variant ignored;
-            m.invoke(*d, target, buf.span(), ignored, pos);
+            callEntry(m, *d, target, args, args.size(), name, pos, &value);
             return;
         }
     }
     if (!e) m.fail("'" + name + "' cannot be assigned to", pos);
-    size_t given = form == Brackets ? args.size() : 0;
-    checkCount(m, *e, given, name, pos);
-    ArgBuffer buf(given + 1);
-    for (size_t i = 0; i < given; ++i)
-        buf.data()[i] = args[i]->eval(m);
-    buf.data()[given] = std::move(value);
-    Variant ignored;
-    m.invoke(*e, self, buf.span(), ignored, pos);
+    callEntry(m, *e, self, args, form == Brackets ? args.size() : 0, name, pos, &value);
 }
 
 Variant Index::eval(Machine& m) const {
@@ -507,13 +486,7 @@ Variant Index::eval(Machine& m) const {
         TObject* self = m.objectOf(base, "[]", pos);
         const TScriptEntry* e = memberOf(m, self, "", TScriptEntryKind::DefaultGet);
         if (!e) m.fail("Object has no default indexed property", pos);
-        checkCount(m, *e, indices.size(), "[]", pos);
-        ArgBuffer buf(indices.size());
-        for (size_t i = 0; i < indices.size(); ++i)
-            buf.data()[i] = indices[i]->eval(m);
-        Variant result;
-        m.invoke(*e, self, buf.span(), result, pos);
-        return result;
+        return callEntry(m, *e, self, indices, indices.size(), "[]", pos);
     }
     m.fail("Array, text or object expected before '['", pos);
 }
@@ -549,13 +522,7 @@ void Index::assign(Machine& m, Variant value) const {
     TObject* self = m.objectOf(base, "[]", pos);
     const TScriptEntry* e = memberOf(m, self, "", TScriptEntryKind::DefaultSet);
     if (!e) m.fail("Object has no writable default indexed property", pos);
-    checkCount(m, *e, indices.size(), "[]", pos);
-    ArgBuffer buf(indices.size() + 1);
-    for (size_t i = 0; i < indices.size(); ++i)
-        buf.data()[i] = indices[i]->eval(m);
-    buf.data()[indices.size()] = std::move(value);
-    Variant ignored;
-    m.invoke(*e, self, buf.span(), ignored, pos);
+    callEntry(m, *e, self, indices, indices.size(), "[]", pos, &value);
 }
 
 // ---- statements
