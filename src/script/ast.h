@@ -27,6 +27,8 @@ struct Expr {
     }
     // The storage of an assignable variable, nullptr for anything else.
     virtual Variant* lvalue(Machine&) const { return nullptr; }
+    // A plain variable's storage, which a library call may borrow for its duration.
+    virtual Variant* lendable(Machine&) const { return nullptr; }
     // Writes a value: variables, array and text elements, object properties.
     virtual void assign(Machine& m, Variant value) const;
     virtual bool assignable() const { return false; }

@@ -323,15 +323,45 @@ void checkCount(Machine& m, const TScriptEntry& e, size_t given, const std::stri
 }
 
 // Evaluates the arguments (and adds the written value for setters), calls the entry and writes the var
-// arguments back.
+// arguments back. A variable holding a text or an array is lent to the call instead of copied (callbacks
+// leave arguments that are not var alone) and taken back afterwards, even when the call fails.
 Variant callEntry(Machine& m, const TScriptEntry& e, TObject* self, const std::vector<ExprPtr>& args, size_t given,
                   const std::string& name, int pos, Variant* written = nullptr) {
     checkCount(m, e, given, name, pos);
     m.tick(pos);
     ArgBuffer buf(given + (written ? 1 : 0));
     Variant* vals = buf.data();
-    for (size_t i = 0; i < given; ++i)
-        vals[i] = args[i]->eval(m);
+    struct Loans {
+        Variant* vals;
+        Variant* from[kInlineArgs] = {};
+        size_t count = 0;
+        ~Loans() {
+            for (size_t i = 0; i < count; ++i)
+                if (from[i]) *from[i] = std::move(vals[i]);
+        }
+    } loans{vals};
+    bool lend = given <= kInlineArgs;
+    for (size_t i = 0; i < given; ++i) {
+        Variant* v = lend && !e.IsByRef(static_cast<int>(i)) ? args[i]->lendable(m) : nullptr;
+        if (v && (v->isString() || v->arrayData()))
+            loans.from[i] = v;
+        else
+            vals[i] = args[i]->eval(m);
+    }
+    if (lend) {
+        for (size_t i = 0; i < given; ++i) {
+            loans.count = i + 1; // only what was taken goes back
+            if (!loans.from[i]) continue;
+            bool twice = false;
+            for (size_t j = 0; j < i && !twice; ++j)
+                if (loans.from[j] == loans.from[i]) {
+                    loans.from[i] = nullptr;
+                    twice = true;
+                    vals[i] = vals[j];
+                }
+            if (!twice) vals[i] = std::move(*loans.from[i]);
+        }
+    }
     if (written) vals[given] = std::move(*written);
     Variant result;
     m.invoke(e, self, buf.span(), result, pos);

@@ -30,7 +30,8 @@
 // A callback receives the object it is called on (nullptr for free functions; the object is known to be an
 // instance of the class the member was registered for, or of a class derived from it), the arguments as
 // variants (already evaluated, in order, exactly as many as registered types) and a place for the result
-// (empty on entry). It reports a failure by throwing: the exception's what() becomes the script error's
+// (empty on entry). Only var arguments may be changed: the others can be a caller's variable lent to the
+// call. It reports a failure by throwing: the exception's what() becomes the script error's
 // description. Argument type codes are those of the variant: 0 any, 3 integer, 5 double, 11 boolean,
 // 12 variant, 256 text; varByRef (16384) marks a var argument. The interpreter passes the values as they are;
 // the callback converts them.

@@ -176,6 +176,10 @@ TEST_F(ScriptTest, StatementsAndResult) {
         {"{ comment } (* another *) 1 // trailing", "1"},
         {"program p; begin Result := 3 end.", "3"},
         {"const N = 4; N * 2", "8"},
+        // A variable lent to a call is back afterwards, also when it is passed twice or the call fails.
+        {"var s: string; begin s := 'abcdef'; TestLen(s) + TestLen(s + s) + Length(s) end", "24"},
+        {"var s: string; begin s := 'xyz'; TestRepeat(s, TestLen(s)) + s end", "xyzxyzxyzxyz"},
+        {"var s: string; begin s := 'boom'; try TestFail(s) except end; s end", "boom"},
         {"Result := 1; Inc(Result); 7", "2"},
         {"var a, b: Variant; begin a := 'x'; TestSwap(Result, a); 'last' end", "x"},
     };
