@@ -34,6 +34,17 @@ const char* kGateParameter = "eval(begin\n"
                              "  Result := 'http://sms.example.ru/send.php?token=' + token + '&phone=' + SMS['Phone'];\n"
                              "end)";
 
+// The same with the page's own search method, which reads the page in place instead of copying its text.
+const char* kGateParameterMethod =
+    "eval(begin\n"
+    "  PostData.Clear;\n"
+    "  token := Html.StrBetween('name=\"token\" value=\"', '\"');\n"
+    "  PostData.Add('phone', SMS['Phone']);\n"
+    "  PostData.Add('text', SMS['Text']);\n"
+    "  PostData.Add('token', token);\n"
+    "  Result := 'http://sms.example.ru/send.php?token=' + token + '&phone=' + SMS['Phone'];\n"
+    "end)";
+
 struct Gate {
     Gate() : postData(false, "windows-1251") {
         html.SetText(page());
@@ -57,7 +68,16 @@ void BM_GateParameterCached(benchmark::State& state) {
 }
 BENCHMARK(BM_GateParameterCached)->Unit(benchmark::kMicrosecond);
 
-// Every run a text not seen before, so each one is parsed.
+void BM_GateParameterMethodCached(benchmark::State& state) {
+    Gate gate;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gate.evaluator->Evaluate(kGateParameterMethod));
+}
+BENCHMARK(BM_GateParameterMethodCached)->Unit(benchmark::kMicrosecond);
+
+// Every run a text not seen before, so each one is parsed. (glibc returns the freed 100 KB page copies of
+// the cached runs to the system each time, which the parses' allocations happen to prevent here; with
+// GLIBC_TUNABLES=glibc.malloc.trim_threshold=100000000 the cached run is the faster one.)
 void BM_GateParameterFirstRun(benchmark::State& state) {
     Gate gate;
     std::string base = kGateParameter;
