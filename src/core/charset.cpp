@@ -75,7 +75,9 @@ std::string convert(std::string_view text, const std::string& from, const std::s
     if (!decode.ok() || !encode.ok()) return std::string(text);
     // The replacement is "?" in the target's own encoding (two bytes in UTF-16, for instance).
     constexpr std::string_view questionMark("?\0\0\0", 4);
-    const std::string pivot = decode.run(text, 1, questionMark);
+    std::string pivot = decode.run(text, 1, questionMark);
+    // A byte-order mark that opens a page is a marker, not text: drop it rather than show a "?".
+    if (pivot.compare(0, 4, std::string_view("\xFF\xFE\0\0", 4)) == 0) pivot.erase(0, 4);
     Converter question(to.c_str(), kPivot);
     const std::string replacement = question.run(questionMark, 4, "?");
     return encode.run(pivot, 4, replacement);

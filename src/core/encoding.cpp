@@ -5,18 +5,25 @@
 namespace {
 
 // Unicode code points of the bytes 0x80..0xBF of Windows-1251; 0xC0..0xFF are U+0410..U+044F.
-constexpr char16_t kHigh[64] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
-    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0098, 0x2122,
-    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
-    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
-    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
+constexpr char16_t kHigh[64] = {0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409,
+                                0x2039, 0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                0x2013, 0x2014, 0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0,
+                                0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB,
+                                0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
+                                0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
 
 struct CaseTables {
     std::array<unsigned char, 256> upper{};
     std::array<unsigned char, 256> lower{};
+    // Sort weight of an upper-cased byte: the code itself, except that Ё sorts between Е and Ж as the
+    // Russian alphabet has it.
+    std::array<int, 256> weight{};
     CaseTables() {
-        for (int i = 0; i < 256; ++i) upper[i] = lower[i] = static_cast<unsigned char>(i);
+        for (int i = 0; i < 256; ++i)
+            weight[i] = i * 2;
+        weight[0xA8] = 0xC5 * 2 + 1;
+        for (int i = 0; i < 256; ++i)
+            upper[i] = lower[i] = static_cast<unsigned char>(i);
         for (int c = 'a'; c <= 'z'; ++c) {
             upper[c] = static_cast<unsigned char>(c - 32);
             lower[c - 32] = static_cast<unsigned char>(c);
@@ -127,27 +134,33 @@ std::string fromUtf8(std::string_view utf8) {
     return out;
 }
 
-char upperCharAnsi(char c) { return static_cast<char>(caseTables().upper[static_cast<unsigned char>(c)]); }
-char lowerCharAnsi(char c) { return static_cast<char>(caseTables().lower[static_cast<unsigned char>(c)]); }
+char upperCharAnsi(char c) {
+    return static_cast<char>(caseTables().upper[static_cast<unsigned char>(c)]);
+}
+char lowerCharAnsi(char c) {
+    return static_cast<char>(caseTables().lower[static_cast<unsigned char>(c)]);
+}
 
 std::string AnsiUpperCase(std::string_view s) {
     std::string out(s);
-    for (auto& c : out) c = upperCharAnsi(c);
+    for (auto& c : out)
+        c = upperCharAnsi(c);
     return out;
 }
 
 std::string AnsiLowerCase(std::string_view s) {
     std::string out(s);
-    for (auto& c : out) c = lowerCharAnsi(c);
+    for (auto& c : out)
+        c = lowerCharAnsi(c);
     return out;
 }
 
 int AnsiCompareText(std::string_view a, std::string_view b) {
-    const auto& up = caseTables().upper;
+    const auto& t = caseTables();
     const size_t n = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < n; ++i) {
-        int ca = up[static_cast<unsigned char>(a[i])];
-        int cb = up[static_cast<unsigned char>(b[i])];
+        int ca = t.weight[t.upper[static_cast<unsigned char>(a[i])]];
+        int cb = t.weight[t.upper[static_cast<unsigned char>(b[i])]];
         if (ca != cb) return ca < cb ? -1 : 1;
     }
     if (a.size() == b.size()) return 0;

@@ -1,17 +1,7 @@
 #include "core/form_encoding.h"
 
 #include "core/charset.h"
-
-namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
+#include "core/text_utils.h"
 
 std::string EncodeFormElemEx(std::string_view text, std::string_view chars) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -58,8 +48,8 @@ std::string DecodeFormElem(std::string_view text) {
         }
         // A "%" too near the end to carry two digits ends the text.
         if (i + 2 >= n) break;
-        const int hi = hexValue(plus[i + 1]);
-        const int lo = hexValue(plus[i + 2]);
+        const int hi = HexDigitValue(plus[i + 1]);
+        const int lo = HexDigitValue(plus[i + 2]);
         if (hi < 0 || lo < 0) {
             out += '%';
             continue;

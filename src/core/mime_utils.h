@@ -16,6 +16,9 @@ constexpr int mtUnknown = 0;
 constexpr int mtImage = 1;
 constexpr int mtAudio = 2;
 
+// The bytes of the placeholder picture an MMS carries when it has no attachment of its own: a 1x1 transparent GIF.
+std::string_view EmptyGifPicture();
+
 // MIME type of a file extension given with its dot, without regard to case; empty when unknown.
 std::string MimeTypeByExtension(std::string_view extension);
 // MIME type of a picture by its first four bytes (missing bytes count as 0); empty when unknown.

@@ -6,6 +6,17 @@
 
 TOptions* GlobalOptions = nullptr;
 
+// The registered default read as the type a reader asks for; a default that is no such value gives fallback.
+template <typename T>
+T TCustomOptions::defaultAs(std::string_view key, T (Variant::*convert)() const, T fallback) const {
+    const Variant def = GetDefault(key);
+    try {
+        return def.isEmpty() ? fallback : (def.*convert)();
+    } catch (const EVariantError&) {
+        return fallback;
+    }
+}
+
 TCustomOptions::TCustomOptions(TIniKeyStore* store, bool registerDefaults, std::string rootPath)
     : store_(store), rootPath_(std::move(rootPath)) {
     if (!rootPath_.empty() && rootPath_.back() != '\\') rootPath_ += '\\';
@@ -58,11 +69,7 @@ void TCustomOptions::WriteString(std::string_view key, std::string_view value) {
 }
 
 int32_t TCustomOptions::ReadInteger(std::string_view key) const {
-    int32_t def = 0;
-    try {
-        def = GetDefault(key).asInteger();
-    } catch (const EVariantError&) {
-    }
+    const int32_t def = defaultAs(key, &Variant::asInteger, 0);
     return store_->ReadInteger(fullPath(key), def);
 }
 
@@ -71,11 +78,7 @@ void TCustomOptions::WriteInteger(std::string_view key, int32_t value) {
 }
 
 bool TCustomOptions::ReadBool(std::string_view key) const {
-    bool def = false;
-    try {
-        def = GetDefault(key).asBoolean();
-    } catch (const EVariantError&) {
-    }
+    const bool def = defaultAs(key, &Variant::asBoolean, false);
     return store_->ReadBool(fullPath(key), def);
 }
 
@@ -84,11 +87,7 @@ void TCustomOptions::WriteBool(std::string_view key, bool value) {
 }
 
 double TCustomOptions::ReadDateTime(std::string_view key) const {
-    double def = 0.0;
-    try {
-        def = GetDefault(key).asDouble();
-    } catch (const EVariantError&) {
-    }
+    const double def = defaultAs(key, &Variant::asDouble, 0.0);
     auto v = store_->ReadValue(fullPath(key));
     int64_t seconds = 0;
     if (!v || !ParseIniInteger(*v, seconds)) return v ? UnixToDateTime(DateTimeToUnix(def)) : def;

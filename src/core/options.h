@@ -61,6 +61,7 @@ protected:
 private:
     std::string fullPath(std::string_view key) const { return rootPath_ + std::string(key); }
     bool isProtected(std::string_view key) const;
+    template <typename T> T defaultAs(std::string_view key, T (Variant::*convert)() const, T fallback) const;
 
     TIniKeyStore* store_;
     std::string rootPath_;

@@ -13,7 +13,17 @@ void TPropList::AssignTo(TPersistent& dest) const {
         return;
     }
     if (list == this) return;
-    list->items_ = items_;
+    // Fresh entries: an object entry copies only its reference and a value entry only its value, so parts
+    // left behind by earlier replacements in this list do not travel.
+    std::vector<Entry> copy;
+    copy.reserve(items_.size());
+    for (const Entry& e : items_) {
+        if (e.item.isObject)
+            copy.push_back(Entry{e.name, TItemWrapper{Variant(), e.item.object, true}});
+        else
+            copy.push_back(Entry{e.name, TItemWrapper{e.item.value, nullptr, false}});
+    }
+    list->items_ = std::move(copy);
 }
 
 int TPropList::IndexOf(std::string_view name) const {
@@ -23,8 +33,7 @@ int TPropList::IndexOf(std::string_view name) const {
 }
 
 const TPropList::Entry& TPropList::at(int index) const {
-    if (index < 0 || index >= Count())
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= Count()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     return items_[static_cast<size_t>(index)];
 }
 
@@ -32,10 +41,18 @@ TPropList::Entry& TPropList::at(int index) {
     return const_cast<Entry&>(static_cast<const TPropList*>(this)->at(index));
 }
 
-const std::string& TPropList::Names(int index) const { return at(index).name; }
-const Variant& TPropList::Values(int index) const { return at(index).item.value; }
-bool TPropList::IsObject(int index) const { return at(index).item.isObject; }
-TObject* TPropList::Objects(int index) const { return at(index).item.object; }
+const std::string& TPropList::Names(int index) const {
+    return at(index).name;
+}
+const Variant& TPropList::Values(int index) const {
+    return at(index).item.value;
+}
+bool TPropList::IsObject(int index) const {
+    return at(index).item.isObject;
+}
+TObject* TPropList::Objects(int index) const {
+    return at(index).item.object;
+}
 
 const TItemWrapper* TPropList::Find(std::string_view name) const {
     int i = IndexOf(name);

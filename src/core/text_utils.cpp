@@ -11,13 +11,6 @@ bool isBlank(char c) {
     return static_cast<unsigned char>(c) <= 32;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 std::string Copy(std::string_view text, int index, int count) {
@@ -104,6 +97,13 @@ std::string StrBetweenRev(std::string_view text, std::string_view left, std::str
     return Copy(text, from, stop - from + 1);
 }
 
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 bool isAscii(std::string_view text) {
     for (unsigned char c : text)
         if (c >= 128) return false;
@@ -113,8 +113,8 @@ bool isAscii(std::string_view text) {
 std::string DecodeHex(std::string_view text) {
     std::string out(text.size() / 2, '\0');
     for (size_t i = 0; i < out.size(); ++i) {
-        const int hi = hexDigit(text[2 * i]);
-        const int lo = hexDigit(text[2 * i + 1]);
+        const int hi = HexDigitValue(text[2 * i]);
+        const int lo = HexDigitValue(text[2 * i + 1]);
         if (hi < 0 || lo < 0) break;
         out[i] = static_cast<char>(hi * 16 + lo);
     }

@@ -30,6 +30,8 @@ std::string StrBetween(std::string_view text, std::string_view left, std::string
 // The text between the first right and the nearest left before it.
 std::string StrBetweenRev(std::string_view text, std::string_view left, std::string_view right);
 
+// Value of one hexadecimal digit (either case), -1 for any other character.
+int HexDigitValue(char c);
 // True when every byte is below 128 (the empty text included).
 bool isAscii(std::string_view text);
 // Pairs of hexadecimal digits to bytes. The result has length / 2 bytes; decoding stops at the first pair that

@@ -3,6 +3,7 @@
 #include "core/encoding.h"
 #include "script/format.h"
 
+#include <QDate>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -37,37 +38,6 @@ struct LocaleNames {
 const LocaleNames& names() {
     static const LocaleNames n;
     return n;
-}
-
-bool isLeap(int y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-int daysInMonth(int y, int m) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && isLeap(y) ? 29 : days[m - 1];
-}
-
-// Days from 1970-01-01 to a civil date (proleptic Gregorian).
-int64_t daysFromCivil(int64_t y, int m, int d) {
-    y -= m <= 2;
-    int64_t era = (y >= 0 ? y : y - 399) / 400;
-    int64_t yoe = y - era * 400;
-    int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void civilFromDays(int64_t z, int& y, int& m, int& d) {
-    z += 719468;
-    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    int64_t doe = z - era * 146097;
-    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    int64_t mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
 }
 
 std::string twoDigits(int v) {
@@ -327,8 +297,8 @@ bool scanTime(Scanner& sc, double& out) {
 } // namespace
 
 bool TryEncodeDate(int year, int month, int day, double& out) {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return false;
-    out = static_cast<double>(daysFromCivil(year, month, day)) + UnixDateDelta;
+    if (year < 1 || year > 9999 || !QDate::isValid(year, month, day)) return false;
+    out = EncodeDate(year, month, day);
     return true;
 }
 
@@ -351,10 +321,9 @@ DateTimeParts DecodeDateTime(double value) {
     p.minute = static_cast<int>(ms / 60000 % 60);
     p.second = static_cast<int>(ms / 1000 % 60);
     p.millisecond = static_cast<int>(ms % 1000);
-    int64_t unixDays = static_cast<int64_t>(days) - static_cast<int64_t>(UnixDateDelta);
-    civilFromDays(unixDays, p.year, p.month, p.day);
-    // 1970-01-01 was a Thursday (5 when Sunday is 1).
-    p.dayOfWeek = static_cast<int>(((unixDays + 4) % 7 + 7) % 7) + 1;
+    DecodeDate(days, p.year, p.month, p.day);
+    // 1899-12-30, day 0, was a Saturday (7 when Sunday is 1).
+    p.dayOfWeek = static_cast<int>((static_cast<int64_t>(days) % 7 + 13) % 7) + 1;
     return p;
 }
 

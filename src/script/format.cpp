@@ -21,14 +21,17 @@ struct Decimal {
 };
 
 constexpr int kMaxDigits = 18;
+constexpr int kExactDigits = 40;
 constexpr int kMaxWidth = 1 << 20;
 
 // `keep` significant digits are kept; when keepDecimals is set, keep counts the digits after the point.
 Decimal toDecimal(double value, int keep, bool keepDecimals) {
     Decimal d;
     if (value == 0.0) return d;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", kMaxDigits - 1, std::fabs(value));
+    // Digits well beyond the ones kept, so that rounding at the last kept digit sees the exact value and
+    // no digit is rounded twice.
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.*e", kExactDigits - 1, std::fabs(value));
     std::string all;
     const char* p = buf;
     for (; *p && *p != 'e'; ++p)
@@ -61,7 +64,7 @@ Decimal toDecimal(double value, int keep, bool keepDecimals) {
 }
 
 char digitAt(const Decimal& d, int i) {
-    return i < static_cast<int>(d.digits.size()) ? d.digits[i] : '0';
+    return i >= 0 && i < static_cast<int>(d.digits.size()) ? d.digits[static_cast<size_t>(i)] : '0';
 }
 
 std::string integerPart(const Decimal& d, bool thousands) {

@@ -13,9 +13,6 @@
 namespace ScriptLib {
 
 namespace {
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= 32;
-}
 char lowerLatin(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }

@@ -3,7 +3,6 @@
 #include "core/random.h"
 #include "core/variant.h"
 #include "script/date_time.h"
-#include "script/format.h"
 #include "script/library_args.h"
 #include "script/library_registry.h"
 #include "script/library_text.h"
@@ -115,7 +114,7 @@ void setLength(Variant& v, int64_t length) {
         VarArrayData& data = ScriptLib::OneDimensional(v, kDynamicOneDimensional);
         if (static_cast<uint64_t>(length) > ScriptLib::MaxArrayLength())
             throw EScriptError("The array grows beyond the allowed length");
-        data.items.resize(static_cast<size_t>(length), emptyElement(v.isArray() ? data.elementType : varVariant));
+        data.items.resize(static_cast<size_t>(length), emptyElement(data.elementType));
         data.bounds[0].second = static_cast<int32_t>(data.bounds[0].first + length - 1);
         return;
     }
@@ -221,9 +220,8 @@ void RegisterVariantFunctions(TScriptRegistry& r) {
                       bool ok = TryStrToInt64(a[0].asString(), n) && n >= INT32_MIN && n <= INT32_MAX;
                       result = ok ? static_cast<int32_t>(n) : ArgInt(a[1]);
                   });
-    r.AddFunction(kUnit, "FloatToStr", {varDouble}, varString, [](TObject*, std::span<Variant> a, Variant& result) {
-        result = FloatToText(a[0].asDouble(), FloatFormat::General, 15, 0);
-    });
+    r.AddFunction(kUnit, "FloatToStr", {varDouble}, varString,
+                  [](TObject*, std::span<Variant> a, Variant& result) { result = FloatToStr(a[0].asDouble()); });
     r.AddFunction(kUnit, "StrToFloat", {varString}, varDouble, [](TObject*, std::span<Variant> a, Variant& result) {
         std::string s = a[0].asString();
         double d;

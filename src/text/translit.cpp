@@ -2,6 +2,7 @@
 
 #include "core/encoding.h"
 #include "core/paths.h"
+#include "core/text_utils.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -43,13 +44,6 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // "%" and two hexadecimal digits stand for a byte; a "%" among the last two characters ends the text.
 std::string percentDecode(std::string_view s) {
     std::string out;
@@ -59,7 +53,7 @@ std::string percentDecode(std::string_view s) {
             continue;
         }
         if (i + 2 >= s.size()) break;
-        int hi = hexValue(s[i + 1]), lo = hexValue(s[i + 2]);
+        int hi = HexDigitValue(s[i + 1]), lo = HexDigitValue(s[i + 2]);
         if (hi < 0 || lo < 0) {
             out += '%';
             continue;

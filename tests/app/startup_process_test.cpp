@@ -1,4 +1,5 @@
 #include "core/version.h"
+#include "support/file_bytes.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -9,18 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -62,7 +55,7 @@ TEST_F(StartupProcess, NewProfileGetsBothDatabasesAndItsSettingsFiles) {
     EXPECT_FALSE(contains(run.err, "message box")) << run.err;
     for (const char* name : {"Zelnoria.db3", "Gates.db3", "Zelnoria.ini", "Placemnt.ini"})
         EXPECT_TRUE(fs::exists(profile / name)) << name;
-    EXPECT_TRUE(contains(readFile(profile / "Placemnt.ini"), "[SMSFrm]\n"));
+    EXPECT_TRUE(contains(ReadFileBytes(profile / "Placemnt.ini"), "[SMSFrm]\n"));
 }
 
 TEST_F(StartupProcess, MainDatabaseThatIsNoDatabaseIsReportedKeptAndTheWindowOpens) {
@@ -76,7 +69,7 @@ TEST_F(StartupProcess, MainDatabaseThatIsNoDatabaseIsReportedKeptAndTheWindowOpe
     EXPECT_TRUE(contains(run.err, "message box [Ошибка]: ")) << run.err;
     EXPECT_TRUE(contains(run.err, "not a database")) << run.err;
     EXPECT_TRUE(contains(run.err, kShown)) << run.err;
-    EXPECT_EQ(readFile(profile / "Zelnoria.db3"), junk);
+    EXPECT_EQ(ReadFileBytes(profile / "Zelnoria.db3"), junk);
 }
 
 TEST_F(StartupProcess, ProfileSwitchThatCannotBeCreatedIsReportedAndTheWindowOpens) {

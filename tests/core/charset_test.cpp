@@ -38,6 +38,11 @@ TEST(Charset, ConvertsNamedCharsetsToProgramText) {
     EXPECT_EQ(ConvertFromEncoding(privet(), "WINDOWS-1251"), privet());
 }
 
+TEST(Charset, LeadingByteOrderMarkIsDropped) {
+    EXPECT_EQ(ConvertFromEncoding("\xEF\xBB\xBFOK", "UTF-8"), "OK");
+    EXPECT_EQ(ConvertFromEncoding("a\xEF\xBB\xBF", "UTF-8"), "a?");
+}
+
 TEST(Charset, UnknownOrEmptyNameReadsAsLatin1) {
     // "é" in Latin-1 is 0xE9, which Windows-1251 cannot hold.
     EXPECT_EQ(ConvertFromEncoding("caf\xE9 ok", ""), "caf? ok");

@@ -59,4 +59,11 @@ TEST(Encoding, CompareTextIgnoresCase) {
     EXPECT_LT(AnsiCompareText("ab", "ABC"), 0);
 }
 
+TEST(Encoding, CompareTextSortsYoBetweenYeAndZhe) {
+    EXPECT_LT(AnsiCompareText(fromUtf8("Ель"), fromUtf8("ёж")), 0);
+    EXPECT_LT(AnsiCompareText(fromUtf8("ёж"), fromUtf8("Жук")), 0);
+    EXPECT_LT(AnsiCompareText("Zebra", fromUtf8("Арбуз")), 0);
+    EXPECT_EQ(AnsiCompareText(fromUtf8("Ёж"), fromUtf8("ёЖ")), 0);
+}
+
 } // namespace

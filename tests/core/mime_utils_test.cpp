@@ -142,6 +142,15 @@ TEST(MimeUtils, LoadPictureIgnoresTheExtensionOfTheContent) {
     EXPECT_EQ(picture->MimeType(), "image/gif");
 }
 
+TEST(MimeUtils, PlaceholderIsAOneByOneGif) {
+    TMemoryStream stream{std::string(EmptyGifPicture())};
+    auto picture = LoadPicture(stream);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->MimeType(), "image/gif");
+    EXPECT_EQ(picture->Width(), 1);
+    EXPECT_EQ(picture->Height(), 1);
+}
+
 TEST(MimeUtils, LoadPictureOfUnknownSignatureGivesNone) {
     TMemoryStream text("hello, world");
     EXPECT_EQ(LoadPicture(text), nullptr);

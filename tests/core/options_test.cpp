@@ -1,21 +1,14 @@
 #include "core/options.h"
 #include "core/secret_store.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace {
-
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A profile as start-up builds it: the placement store forwards "Configuration" to the settings store.
 struct Profile {
@@ -36,7 +29,7 @@ struct Profile {
     std::string flushed() {
         placement.Flush();
         settings.Flush();
-        return readFile(dir / "Zelnoria.ini");
+        return ReadFileBytes(dir / "Zelnoria.ini");
     }
 };
 
@@ -120,7 +113,7 @@ TEST(Options, ValuesLiveInTheSettingsFileUnderTheirGroup) {
     p.options->WriteInteger("Network\\ProxyPort", 1080);
     p.options->WriteBool("Send\\LogSend", true);
     EXPECT_EQ(p.flushed(), "[Network]\nProxy=SOCKS5\nProxyPort=1080\n[Send]\nLogSend=TRUE\n");
-    EXPECT_EQ(readFile(p.dir / "Placemnt.ini"), "");
+    EXPECT_EQ(ReadFileBytes(p.dir / "Placemnt.ini"), "");
 }
 
 TEST(Options, DateTimesAreWholeSecondsSince1970OnTheLocalClock) {

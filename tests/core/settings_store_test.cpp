@@ -1,26 +1,11 @@
 #include "core/encoding.h"
 #include "core/ini_store.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
-
-namespace {
-
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::filesystem::path& p, const std::string& content) {
-    std::ofstream(p, std::ios::binary) << content;
-}
-
-} // namespace
 
 TEST(SettingsStore, ConfigurationKeysGoToTheSettingsFileWithoutTheRoot) {
     TempDir tmp;
@@ -31,8 +16,8 @@ TEST(SettingsStore, ConfigurationKeysGoToTheSettingsFileWithoutTheRoot) {
     placement.WriteInteger("SMSFrm\\Left", 10);
     placement.Flush();
     settings.Flush();
-    EXPECT_EQ(readFile(tmp / "Zelnoria.ini"), "[Network]\nProxy=HTTP\n");
-    EXPECT_EQ(readFile(tmp / "Placemnt.ini"), "[SMSFrm]\nLeft=10\n");
+    EXPECT_EQ(ReadFileBytes(tmp / "Zelnoria.ini"), "[Network]\nProxy=HTTP\n");
+    EXPECT_EQ(ReadFileBytes(tmp / "Placemnt.ini"), "[SMSFrm]\nLeft=10\n");
     EXPECT_EQ(placement.ReadString("configuration\\network\\proxy", ""), "HTTP");
 }
 
@@ -41,7 +26,7 @@ TEST(SettingsStore, PathWithoutGroupUsesGeneralSection) {
     TIniKeyStore store((tmp / "a.ini").string());
     store.WriteBool("Flag", true);
     store.Flush();
-    EXPECT_EQ(readFile(tmp / "a.ini"), "[General]\nFlag=TRUE\n");
+    EXPECT_EQ(ReadFileBytes(tmp / "a.ini"), "[General]\nFlag=TRUE\n");
 }
 
 TEST(SettingsStore, BooleanAndIntegerFormsAreRead) {
@@ -60,7 +45,7 @@ TEST(SettingsStore, BooleanAndIntegerFormsAreRead) {
     std::string content = "[T]\n";
     for (size_t i = 0; i < std::size(cases); ++i)
         content += "K" + std::to_string(i) + "=" + cases[i].text + "\n";
-    writeFile(tmp / "a.ini", content);
+    WriteFileBytes(tmp / "a.ini", content);
     TIniKeyStore store((tmp / "a.ini").string());
     for (size_t i = 0; i < std::size(cases); ++i) {
         const std::string key = "T\\K" + std::to_string(i);
@@ -81,7 +66,7 @@ TEST(SettingsStore, BrokenLinesAreSkippedOnReadAndKeptOnWrite) {
                                "ProxyHost = proxy.local \n"
                                "; a comment\n"
                                "\x01\x02\xff garbage\n";
-    writeFile(tmp / "Zelnoria.ini", broken);
+    WriteFileBytes(tmp / "Zelnoria.ini", broken);
     TIniKeyStore store((tmp / "Zelnoria.ini").string());
     EXPECT_EQ(store.ReadString("Network\\Proxy", "IE"), "HTTP");
     EXPECT_EQ(store.ReadString("Network\\ProxyHost", ""), "proxy.local");
@@ -90,7 +75,7 @@ TEST(SettingsStore, BrokenLinesAreSkippedOnReadAndKeptOnWrite) {
 
     store.WriteInteger("Network\\ProxyPort", 3128);
     store.Flush();
-    const std::string after = readFile(tmp / "Zelnoria.ini");
+    const std::string after = ReadFileBytes(tmp / "Zelnoria.ini");
     EXPECT_NE(after.find("this line has no equals sign\n"), std::string::npos);
     EXPECT_NE(after.find("; a comment\n"), std::string::npos);
     EXPECT_NE(after.find("ProxyHost=proxy.local\nProxyPort=3128\n; a comment\n"), std::string::npos) << after;
@@ -120,7 +105,7 @@ TEST(SettingsStore, TextValuesRoundTripUnchanged) {
     TIniKeyStore store((tmp / "a.ini").string());
     for (size_t i = 0; i < values.size(); ++i)
         EXPECT_EQ(store.ReadString("Message\\V" + std::to_string(i), "?"), values[i]) << values[i];
-    EXPECT_NE(readFile(tmp / "a.ini").find("V6=С уважением, Иван"), std::string::npos) << "the file is UTF-8";
+    EXPECT_NE(ReadFileBytes(tmp / "a.ini").find("V6=С уважением, Иван"), std::string::npos) << "the file is UTF-8";
 }
 
 TEST(SettingsStore, LineBreakInValueCannotForgeAnotherKey) {
@@ -137,7 +122,7 @@ TEST(SettingsStore, LineBreakInValueCannotForgeAnotherKey) {
 
 TEST(SettingsStore, FileInWindows1251IsReadAsSuch) {
     TempDir tmp;
-    writeFile(tmp / "a.ini", "[Message]\r\nSignature=\xC8\xE2\xE0\xED\r\n");
+    WriteFileBytes(tmp / "a.ini", "[Message]\r\nSignature=\xC8\xE2\xE0\xED\r\n");
     TIniKeyStore store((tmp / "a.ini").string());
     EXPECT_EQ(store.ReadString("Message\\Signature", ""), fromUtf8("Иван"));
 }
@@ -146,7 +131,7 @@ TEST(SettingsStore, ReloadReadsChangesMadeOnDisk) {
     TempDir tmp;
     TIniKeyStore store((tmp / "a.ini").string());
     store.WriteString("Network\\Proxy", "SOCKS5");
-    writeFile(tmp / "a.ini", "[Network]\nProxy=Direct\n");
+    WriteFileBytes(tmp / "a.ini", "[Network]\nProxy=Direct\n");
     store.Reload();
     EXPECT_EQ(store.ReadString("Network\\Proxy", ""), "Direct");
 }

@@ -3,23 +3,16 @@
 #include "core/secret_store.h"
 #include "core/startup.h"
 #include "storage/databases.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class StartupSettings : public ::testing::Test {
 protected:
@@ -49,7 +42,7 @@ TEST_F(StartupSettings, OpeningAProfileCreatesBothDatabasesAndTheSettingsAtShutD
     EXPECT_FALSE(GlobalDatabase);
     EXPECT_TRUE(fs::exists(tmp_ / "Zelnoria.db3"));
     EXPECT_TRUE(fs::exists(tmp_ / "Gates.db3"));
-    EXPECT_EQ(readFile(tmp_ / "Zelnoria.ini"), "[Message]\nTotalMsgSent=3\n");
+    EXPECT_EQ(ReadFileBytes(tmp_ / "Zelnoria.ini"), "[Message]\nTotalMsgSent=3\n");
     EXPECT_TRUE(fs::exists(tmp_ / "Placemnt.ini"));
 }
 
@@ -75,7 +68,7 @@ TEST_F(StartupSettings, DatabaseThatIsNoDatabaseRaisesAndStaysAsItWas) {
     profile.OpenStores();
     profile.CreateOptions();
     EXPECT_THROW(profile.OpenDataFiles(), ESQLiteException);
-    EXPECT_EQ(readFile(tmp_ / "Zelnoria.db3"), junk);
+    EXPECT_EQ(ReadFileBytes(tmp_ / "Zelnoria.db3"), junk);
 }
 
 TEST_F(StartupSettings, ProfileSwitchWithQuotedFolderAndBlankMovesTheDataFolder) {

@@ -52,40 +52,40 @@ TEST(TextUtils, TrimRemovesSpacesAndControlCharacters) {
     EXPECT_EQ(Trim("   "), "");
 }
 
-TEST(TextUtils, StrBetweenCutsBetweenFirstLeftAndNextRight) {
-    struct Case {
-        std::string text, left, right, expected;
-    };
-    const std::vector<Case> cases = {
-        {"a=1;b=2;", "b=", ";", "2"},
-        {"a=1;b=2;", "", ";", "a=1"},
-        {"a=1;b=2;", "c=", ";", ""},
-        {"a=1;b=2;", "a=", "", "1;b=2;"},
-        {"a=1;b=2", "b=", ";", ""},
-        // The right delimiter is searched after the left one, not before it.
-        {";a=1;", "a=", ";", "1"},
-        {"a=", "a=", "", ""},
-    };
+struct CutCase {
+    std::string text, left, right, expected;
+};
+
+void expectCuts(std::string (*cut)(std::string_view, std::string_view, std::string_view),
+                const std::vector<CutCase>& cases) {
     for (const auto& c : cases)
-        EXPECT_EQ(StrBetween(c.text, c.left, c.right), c.expected) << c.text << " " << c.left << " " << c.right;
+        EXPECT_EQ(cut(c.text, c.left, c.right), c.expected) << c.text << " " << c.left << " " << c.right;
+}
+
+TEST(TextUtils, StrBetweenCutsBetweenFirstLeftAndNextRight) {
+    expectCuts(StrBetween, {
+                               {"a=1;b=2;", "b=", ";", "2"},
+                               {"a=1;b=2;", "", ";", "a=1"},
+                               {"a=1;b=2;", "c=", ";", ""},
+                               {"a=1;b=2;", "a=", "", "1;b=2;"},
+                               {"a=1;b=2", "b=", ";", ""},
+                               // The right delimiter is searched after the left one, not before it.
+                               {";a=1;", "a=", ";", "1"},
+                               {"a=", "a=", "", ""},
+                           });
 }
 
 TEST(TextUtils, StrBetweenRevTakesNearestLeftBeforeFirstRight) {
-    struct Case {
-        std::string text, left, right, expected;
-    };
-    const std::vector<Case> cases = {
-        {"<td>1</td><td>2</td>", "<td>", "</td>", "1"},
-        {"<td><td>7</td>", "<td>", "</td>", "7"},
-        {"x<b>y</b>", "", "</b>", "x<b>y"},
-        {"x<b>y</b>", "<b>", "", "y</b>"},
-        {"</td>1", "<td>", "</td>", ""},
-        {"<td>1", "<td>", "</td>", ""},
-        {"1</td>", "<td>", "</td>", ""},
-        {"<td></td>", "<td>", "</td>", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(StrBetweenRev(c.text, c.left, c.right), c.expected) << c.text << " " << c.left << " " << c.right;
+    expectCuts(StrBetweenRev, {
+                                  {"<td>1</td><td>2</td>", "<td>", "</td>", "1"},
+                                  {"<td><td>7</td>", "<td>", "</td>", "7"},
+                                  {"x<b>y</b>", "", "</b>", "x<b>y"},
+                                  {"x<b>y</b>", "<b>", "", "y</b>"},
+                                  {"</td>1", "<td>", "</td>", ""},
+                                  {"<td>1", "<td>", "</td>", ""},
+                                  {"1</td>", "<td>", "</td>", ""},
+                                  {"<td></td>", "<td>", "</td>", ""},
+                              });
 }
 
 TEST(TextUtils, StripTagsKeepsOneLineOfText) {

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -184,4 +185,21 @@ TEST(LibraryFormat, MissingArgumentIsAnError) {
 TEST(LibraryFormat, DateAndEmptyValuesFormat) {
     EXPECT_EQ(Format("%.1f", {Variant::DateTime(25569.5)}), "25569,5");
     EXPECT_EQ(Format("[%s]", {Variant()}), "[]");
+}
+
+// Away from exact ties the platform's fixed form is the correctly rounded decimal that printf gives.
+TEST(LibraryFormat, FixedFormMatchesCorrectRounding) {
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        double v = std::ldexp(static_cast<double>(rng() >> 11) / 9007199254740992.0, static_cast<int>(rng() % 60) - 20);
+        if (rng() & 1) v = -v;
+        int decimals = static_cast<int>(rng() % 7);
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+        std::string expected = buf;
+        for (auto& c : expected)
+            if (c == '.') c = ',';
+        if (expected.find_first_not_of("-0,") == std::string::npos && expected[0] == '-') expected.erase(0, 1);
+        ASSERT_EQ(FloatToText(v, FloatFormat::Fixed, 18, decimals), expected) << v << " with " << decimals;
+    }
 }

@@ -120,6 +120,7 @@ TEST_F(LibraryScript, InterpreterArraysResizeAndMove) {
         {"var a: Variant; a := [1, 2, 3]; DeleteFromArray(a, 1); IntToStr(High(a)) + ':' + IntToStr(a[1])", "1:3"},
         {"var a: Variant; a := [1, 2, 3]; InsertIntoArray(a, 0, 9); IntToStr(Length(a)) + ':' + IntToStr(a[0])", "4:9"},
         {"var s: string; s := 'abcdef'; SetLength(s, 2); s", "ab"},
+        {"var a: array of Integer; SetLength(a, 2); a[1] + 1", "1"},
         {"Length([1, 2])", "2"},
     };
     for (const auto& c : cases)

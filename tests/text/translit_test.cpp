@@ -67,12 +67,13 @@ TEST_F(TranslitTest, BothFoldersAreSearchedAndExtensionsMatchInAnyCase) {
     writeTable(translit() / "b.TTB", "[General]\nName=Upper\n[Table]\n%C0=A\n");
     writeTable(translit() / "a.ttb", "[general]\nname=First\n[Table]\n%C0=A\n");
     writeTable(translit() / "c.txt", "[General]\nName=Not a table\n");
+    writeTable(translit() / ".hidden.ttb", "[General]\nName=Hidden\n[Table]\n%C0=A\n");
     fs::create_directories(translit() / "folder.ttb");
     writeTable(data() / "Translit" / "d.ttb", "[General]\nName=Profile\n[Table]\n%C0=A\n");
     writeTable(data() / "Translit" / "noname.ttb", "[Table]\n%C0=A\n");
     load();
-    EXPECT_EQ(names(), (std::vector<std::string>{"First", "Upper", "Profile", ""}));
-    EXPECT_EQ(TTranslit::Table(2).FileName, fromUtf8((data() / "Translit" / "d.ttb").string()));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Hidden", "First", "Upper", "Profile", ""}));
+    EXPECT_EQ(TTranslit::Table(3).FileName, fromUtf8((data() / "Translit" / "d.ttb").string()));
 }
 
 TEST_F(TranslitTest, SameFolderTwiceIsSearchedOnce) {
