@@ -6,6 +6,7 @@
 #include "script/registry.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -36,11 +37,13 @@ inline bool truth(const Variant& v) {
 
 class Machine {
 public:
-    Machine(TScriptInterpreter& p) : prog(p), limits(p.limits_), start(std::chrono::steady_clock::now()) {}
+    Machine(TScriptInterpreter& p, const char* stackBase)
+        : prog(p), limits(p.limits_), start(std::chrono::steady_clock::now()), stackBase(stackBase) {}
 
     TScriptInterpreter& prog;
     const TScriptLimits& limits;
     std::chrono::steady_clock::time_point start;
+    const char* stackBase;
     Variant* globals = nullptr;
     Variant* locals = nullptr;
     int depth = 0;
@@ -393,7 +396,10 @@ Variant Call::eval(Machine& m) const {
     if (routine) {
         const Routine& r = *routine;
         m.tick(pos);
-        if (m.depth >= m.limits.maxDepth) m.abort("Routines nested too deeply (runaway recursion?)", pos);
+        char here;
+        size_t used = static_cast<size_t>(std::abs(m.stackBase - &here));
+        if (m.depth >= m.limits.maxDepth || used > m.limits.maxStackBytes)
+            m.abort("Routines nested too deeply (runaway recursion?)", pos);
         int level = m.depth + 1;
         // Arguments first: a call among them uses the same frame level.
         ArgBuffer buf(args.size());
@@ -781,7 +787,8 @@ void TScriptInterpreter::Run() {
     script::RunningScope scope(this);
     try {
         std::shared_ptr<const script::Program> program = parsed(registry_, source_);
-        script::Machine m(*this);
+        char stackBase;
+        script::Machine m(*this, &stackBase);
         std::vector<Variant> globals;
         globals.reserve(program->main.slots.size());
         for (const auto& s : program->main.slots)

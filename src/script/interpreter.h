@@ -48,6 +48,7 @@ private:
 struct TScriptLimits {
     uint64_t maxSteps = 50'000'000;     // loop iterations and calls
     int maxDepth = 200;                 // nested calls of the script's routines
+    size_t maxStackBytes = 512u << 10;  // machine stack a run may use (worker threads have 1 MB or more)
     size_t maxTextLength = 64u << 20;   // one text value
     uint64_t maxTextTotal = 1ull << 30; // text bytes a run may produce altogether
     int64_t maxMillis = 120'000;        // wall-clock time of one run, library calls included
