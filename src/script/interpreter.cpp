@@ -101,6 +101,12 @@ public:
         checkArray(result, pos);
     }
 
+    // " of TText" for messages about an object's members.
+    std::string ofClass(const TObject* obj) const {
+        const TScriptClass* c = prog.Registry().FindClassOf(obj);
+        return c ? " of " + c->Name() : std::string();
+    }
+
     // A var argument's new value goes back into the caller's variable, within the same bounds as results.
     void writeBack(const Expr& target, Variant value) {
         produced(value, target.pos);
@@ -472,7 +478,7 @@ Variant Member::eval(Machine& m) const {
         }
         break;
     }
-    if (!e) m.fail("Unknown member '" + name + "'", pos);
+    if (!e) m.fail("Unknown member '" + name + "'" + m.ofClass(self), pos);
     return callEntry(m, *e, self, args, form == Plain ? 0 : args.size(), name, pos);
 }
 
@@ -495,7 +501,7 @@ void Member::assign(Machine& m, Variant value) const {
             return;
         }
     }
-    if (!e) m.fail("'" + name + "' cannot be assigned to", pos);
+    if (!e) m.fail("'" + name + "'" + m.ofClass(self) + " cannot be assigned to", pos);
     callEntry(m, *e, self, args, form == Brackets ? args.size() : 0, name, pos, &value);
 }
 
@@ -805,6 +811,8 @@ void TScriptInterpreter::Run() {
             throw EScriptRunError("Out of memory", m.at);
         } catch (const std::exception& e) {
             throw EScriptRunError(e.what(), m.at);
+        } catch (...) {
+            throw EScriptRunError("Unexpected failure in a library call", m.at);
         }
         result_ = m.resultAssigned ? std::move(globals[0]) : std::move(m.lastValue);
     } catch (const script::SyntaxError& e) {

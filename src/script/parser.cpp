@@ -334,7 +334,10 @@ private:
                 break;
         }
         if (!at(Tok::kwBegin)) unexpected("'begin'");
+        int outerLoops = loopDepth_;
+        loopDepth_ = 0;
         r->body->body.push_back(statement());
+        loopDepth_ = outerLoops;
         expect(Tok::Semicolon);
         scopes_.pop_back();
         program_->routines.push_back(std::move(r));
@@ -401,13 +404,17 @@ private:
             auto s = std::make_unique<While>(pos);
             s->cond = expression();
             expect(Tok::kwDo);
+            ++loopDepth_;
             s->body = optionalStatement();
+            --loopDepth_;
             return s;
         }
         case Tok::kwRepeat: {
             next();
             auto s = std::make_unique<Repeat>(pos);
+            ++loopDepth_;
             statementList(s->body, false);
+            --loopDepth_;
             expect(Tok::kwUntil);
             s->cond = expression();
             return s;
@@ -426,7 +433,9 @@ private:
                 expect(Tok::kwTo);
             s->to = expression();
             expect(Tok::kwDo);
+            ++loopDepth_;
             s->body = optionalStatement();
+            --loopDepth_;
             return s;
         }
         case Tok::kwCase: {
@@ -830,7 +839,7 @@ private:
     std::map<std::string, const Routine*> routines_;
     int depth_ = 0;
 
-    int loopDepth_ = 1; // break and continue are checked when they run
+    int loopDepth_ = 0; // loops around the statement being parsed, for break and continue
 };
 
 } // namespace

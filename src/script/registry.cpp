@@ -151,6 +151,13 @@ const TScriptEntry* TScriptRegistry::FindMemberByKey(const TObject* obj, const s
     return best;
 }
 
+const TScriptClass* TScriptRegistry::FindClassOf(const TObject* obj) const {
+    const TScriptClass* best = nullptr;
+    for (const auto& cls : classes_)
+        if (cls->IsInstance(obj) && (!best || cls->Depth() >= best->Depth())) best = cls.get();
+    return best;
+}
+
 TScriptRegistry& ScriptRegistry() {
     static TScriptRegistry registry;
     return registry;

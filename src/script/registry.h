@@ -165,6 +165,9 @@ public:
     // The same with the name already in upper case (AnsiUpperCase), as the interpreter keeps it.
     const TScriptEntry* FindMemberByKey(const TObject* obj, const std::string& upperName, TScriptEntryKind kind) const;
 
+    // The most derived registered class the object belongs to, nullptr for none.
+    const TScriptClass* FindClassOf(const TObject* obj) const;
+
     // Bumped by every registration, so that caches of look-ups can tell when they are stale.
     uint64_t Generation() const { return generation_; }
 

@@ -57,6 +57,7 @@ void registerTestVocabulary() {
                   [](TObject*, std::span<Variant> a, Variant&) { std::swap(a[0], a[1]); });
     r.AddFunction("Test", "TestFail", {varString}, varEmpty,
                   [](TObject*, std::span<Variant> a, Variant&) { throw EScriptError(a[0].asString()); });
+    r.AddFunction("Test", "TestThrowsAnything", {}, varEmpty, [](TObject*, std::span<Variant>, Variant&) { throw 42; });
     r.AddFunction("Test", "TestNull", {}, varVariant,
                   [](TObject*, std::span<Variant>, Variant& res) { res = Variant::Null(); });
     r.AddFunction("Test", "TestLen", {varString}, varInteger, [](TObject*, std::span<Variant> a, Variant& res) {
@@ -233,9 +234,12 @@ TEST_F(ScriptTest, ErrorsCarryDescriptionAndPosition) {
     EXPECT_EQ(error("1 + TestFail('bad input')"), prefix + "bad input): 5");
     EXPECT_EQ(error("'abc' + 1"), prefix + "Could not convert variant of type (String) into type (Double)): 7");
     EXPECT_EQ(error("1 div 0"), prefix + "Division by zero): 3");
-    EXPECT_EQ(error("Obj.Missing"), prefix + "Unknown member 'Missing'): 5");
+    EXPECT_EQ(error("Obj.Missing"), prefix + "Unknown member 'Missing' of TTestObj): 5");
     EXPECT_EQ(error("TestLen('a', 'b')"), prefix + "Too many actual parameters for 'TestLen'): 1");
     EXPECT_EQ(error("begin x := 1"), prefix + "'end' expected but end of script found): 13");
+    EXPECT_EQ(error("if True then break"), prefix + "Break outside a loop): 14");
+    EXPECT_EQ(error("Child.Nothing := 1"), prefix + "'Nothing' of TTestChild cannot be assigned to): 7");
+    EXPECT_EQ(error("1; TestThrowsAnything"), prefix + "Unexpected failure in a library call): 4");
     // The evaluator keeps working after a failure.
     EXPECT_EQ(text("2+2"), "4");
 }
