@@ -33,9 +33,11 @@ std::vector<OracleCase> loadOracle() {
 
 // Where our scripts deliberately part from fpc. fpc lets an empty operand swallow arithmetic and logic
 // (E + 1 is empty); here, as in Delphi, empty counts as 0 or '' (EmptyCountsAsZeroOrEmptyText guards that).
-// fpc's word size for shifts of a text by a boolean is an accident of its implementation.
+// fpc's word size for shifts of a text by a boolean is an accident of its implementation. Spaces around a
+// number in a text are accepted here, as Delphi's fallback to the system's conversion accepts them.
 bool knownDifference(const OracleCase& c) {
-    static const std::set<std::string> cases = {"'1' shl True", "True shr '1'", "True shr '2'"};
+    static const std::set<std::string> cases = {"'1' shl True", "True shr '1'", "True shr '2'",
+                                                "' 12 ' + 0",   "' 12 ' div 1", "' 12 ' = 12"};
     if (cases.count(c.script)) return true;
     static const std::regex emptyOperand(R"(^(E [^ ]+ .*|.* [^ ]+ E|not E|-E)$)");
     static const std::regex comparison(R"( (=|<>|<|>|<=|>=) )");
