@@ -25,6 +25,8 @@ struct Expr {
         tmp = eval(m);
         return tmp;
     }
+    // The value where it already lives (a literal, a variable), nullptr when it must be computed.
+    virtual const Variant* peek(Machine&) const { return nullptr; }
     // The storage of an assignable variable, nullptr for anything else.
     virtual Variant* lvalue(Machine&) const { return nullptr; }
     // A plain variable's storage, which a library call may borrow for its duration.
@@ -52,6 +54,7 @@ struct Literal : Expr {
     Literal(int p, Variant v) : Expr(p), value(std::move(v)) {}
     Variant eval(Machine&) const override { return value; }
     const Variant& ref(Machine&, Variant&) const override { return value; }
+    const Variant* peek(Machine&) const override { return &value; }
     Variant value;
 };
 
@@ -60,6 +63,7 @@ struct VarRef : Expr {
     VarRef(int p, int s, bool g) : Expr(p), slot(s), global(g) {}
     Variant eval(Machine& m) const override;
     const Variant& ref(Machine& m, Variant&) const override;
+    const Variant* peek(Machine& m) const override { return lvalue(m); }
     Variant* lvalue(Machine& m) const override;
     bool assignable() const override { return true; }
     void assign(Machine& m, Variant value) const override;
@@ -79,6 +83,7 @@ struct ConstRef : Expr {
     ConstRef(int p, const TScriptEntry* e) : Expr(p), entry(e) {}
     Variant eval(Machine&) const override { return entry->value; }
     const Variant& ref(Machine&, Variant&) const override { return entry->value; }
+    const Variant* peek(Machine&) const override { return &entry->value; }
     const TScriptEntry* entry;
 };
 

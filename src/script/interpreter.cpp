@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <unordered_map>
 
 namespace script {
@@ -207,25 +208,42 @@ Variant Unary::eval(Machine& m) const {
     }
 }
 
+namespace {
+
+// An operand without a temporary when it already lives somewhere.
+struct Operand {
+    Operand(const Expr& e, Machine& m) : p(e.peek(m)) {
+        if (!p) p = &tmp.emplace(e.eval(m));
+    }
+    const Variant& operator*() const { return *p; }
+    const Variant* p;
+    std::optional<Variant> tmp;
+};
+
+} // namespace
+
 Variant Binary::eval(Machine& m) const {
-    Variant lt, rt;
-    const Variant& a = left->ref(m, lt);
+    Operand lo(*left, m);
+    const Variant& a = *lo;
     // Boolean and/or stop early, so that (i > 0) and (s[i] = 'x') is safe.
     if (a.type() == varBoolean) {
         if (op == VarOp::And && !a.rawBool()) {
-            const Variant& b = right->ref(m, rt);
+            Operand ro(*right, m);
+            const Variant& b = *ro;
             if (b.type() == varBoolean || b.isEmptyOrNull()) return Variant(false);
             m.at = pos;
             return VarBinaryOp(op, a, b);
         }
         if (op == VarOp::Or && a.rawBool()) {
-            const Variant& b = right->ref(m, rt);
+            Operand ro(*right, m);
+            const Variant& b = *ro;
             if (b.type() == varBoolean) return Variant(true);
             m.at = pos;
             return VarBinaryOp(op, a, b);
         }
     }
-    const Variant& b = right->ref(m, rt);
+    Operand ro(*right, m);
+    const Variant& b = *ro;
     if (a.type() == varInteger && b.type() == varInteger) {
         int64_t x = a.rawInt(), y = b.rawInt();
         switch (op) {
@@ -261,9 +279,9 @@ Variant Binary::eval(Machine& m) const {
 }
 
 Variant Compare::eval(Machine& m) const {
-    Variant lt, rt;
-    const Variant& a = left->ref(m, lt);
-    const Variant& b = right->ref(m, rt);
+    Operand lo(*left, m), ro(*right, m);
+    const Variant& a = *lo;
+    const Variant& b = *ro;
     m.at = pos;
     return Variant(VarCompareOp(op, a, b));
 }
