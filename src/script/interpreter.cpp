@@ -782,6 +782,8 @@ struct CacheKeyHash {
 std::mutex cacheMutex;
 std::unordered_map<CacheKey, std::shared_ptr<const script::Program>, CacheKeyHash> cache;
 constexpr size_t kMaxCachedPrograms = 4096;
+constexpr size_t kMaxCachedText = 32u << 20; // source bytes of all cached programs
+size_t cachedText = 0;
 
 std::shared_ptr<const script::Program> parsed(const TScriptRegistry& registry, const std::string& text) {
     CacheKey key{&registry, registry.Generation(), text};
@@ -791,8 +793,11 @@ std::shared_ptr<const script::Program> parsed(const TScriptRegistry& registry, c
     }
     std::shared_ptr<const script::Program> program = script::Parse(text, registry);
     std::lock_guard lock(cacheMutex);
-    if (cache.size() >= kMaxCachedPrograms) cache.clear();
-    cache.emplace(std::move(key), program);
+    if (cache.size() >= kMaxCachedPrograms || cachedText + text.size() > kMaxCachedText) {
+        cache.clear();
+        cachedText = 0;
+    }
+    if (text.size() <= kMaxCachedText / 4 && cache.emplace(std::move(key), program).second) cachedText += text.size();
     return program;
 }
 
