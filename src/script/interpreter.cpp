@@ -71,10 +71,12 @@ public:
 
     // Every text a script produces goes through here: one text and all of them together are bounded.
     void produced(const Variant& v, int pos) {
-        if (!v.isString()) return;
-        size_t n = v.stringRef().size();
-        if (n > limits.maxTextLength) abort("Text too long (" + std::to_string(n) + " characters)", pos);
-        textBytes += n;
+        if (v.isString()) grows(v.stringRef().size(), v.stringRef().size(), pos);
+    }
+    // A text of length `size` comes about with `added` new bytes.
+    void grows(size_t size, size_t added, int pos) {
+        if (size > limits.maxTextLength) abort("Text too long (" + std::to_string(size) + " characters)", pos);
+        textBytes += added;
         if (textBytes > limits.maxTextTotal) abort("Script produces too much text", pos);
     }
 
@@ -602,11 +604,8 @@ Flow Assign::exec(Machine& m) const {
         Variant* p = target->lvalue(m);
         if (p->isString() && r.isString()) {
             m.at = pos;
+            m.grows(p->stringRef().size() + r.stringRef().size(), r.stringRef().size(), pos);
             p->stringRef() += r.stringRef();
-            if (p->stringRef().size() > m.limits.maxTextLength)
-                m.abort("Text too long (" + std::to_string(p->stringRef().size()) + " characters)", pos);
-            m.textBytes += r.stringRef().size();
-            if (m.textBytes > m.limits.maxTextTotal) m.abort("Script produces too much text", pos);
         } else {
             m.at = pos;
             Variant sum = VarBinaryOp(VarOp::Add, *p, r);

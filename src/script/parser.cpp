@@ -3,6 +3,7 @@
 #include "core/encoding.h"
 
 #include <map>
+#include <optional>
 
 namespace script {
 
@@ -608,66 +609,54 @@ private:
         }
     }
 
-    ExprPtr simpleExpression() {
-        ExprPtr left = term();
-        for (;;) {
-            int pos = cur().pos;
-            VarOp op;
-            switch (cur().kind) {
-            case Tok::Plus:
-                op = VarOp::Add;
-                break;
-            case Tok::Minus:
-                op = VarOp::Sub;
-                break;
-            case Tok::kwOr:
-                op = VarOp::Or;
-                break;
-            case Tok::kwXor:
-                op = VarOp::Xor;
-                break;
-            default:
-                return left;
-            }
-            next();
-            left = std::make_unique<Binary>(pos, op, std::move(left), term());
+    static std::optional<VarOp> additiveOp(Tok t) {
+        switch (t) {
+        case Tok::Plus:
+            return VarOp::Add;
+        case Tok::Minus:
+            return VarOp::Sub;
+        case Tok::kwOr:
+            return VarOp::Or;
+        case Tok::kwXor:
+            return VarOp::Xor;
+        default:
+            return std::nullopt;
         }
     }
 
-    ExprPtr term() {
-        ExprPtr left = factor();
-        for (;;) {
-            int pos = cur().pos;
-            VarOp op;
-            switch (cur().kind) {
-            case Tok::Star:
-                op = VarOp::Mul;
-                break;
-            case Tok::Slash:
-                op = VarOp::Div;
-                break;
-            case Tok::kwDiv:
-                op = VarOp::IntDiv;
-                break;
-            case Tok::kwMod:
-                op = VarOp::Mod;
-                break;
-            case Tok::kwAnd:
-                op = VarOp::And;
-                break;
-            case Tok::kwShl:
-                op = VarOp::Shl;
-                break;
-            case Tok::kwShr:
-                op = VarOp::Shr;
-                break;
-            default:
-                return left;
-            }
-            next();
-            left = std::make_unique<Binary>(pos, op, std::move(left), factor());
+    static std::optional<VarOp> multiplicativeOp(Tok t) {
+        switch (t) {
+        case Tok::Star:
+            return VarOp::Mul;
+        case Tok::Slash:
+            return VarOp::Div;
+        case Tok::kwDiv:
+            return VarOp::IntDiv;
+        case Tok::kwMod:
+            return VarOp::Mod;
+        case Tok::kwAnd:
+            return VarOp::And;
+        case Tok::kwShl:
+            return VarOp::Shl;
+        case Tok::kwShr:
+            return VarOp::Shr;
+        default:
+            return std::nullopt;
         }
     }
+
+    // One precedence level: operands joined by the level's operators, left to right.
+    ExprPtr binaryLevel(ExprPtr (Parser::*operand)(), std::optional<VarOp> (*opOf)(Tok)) {
+        ExprPtr left = (this->*operand)();
+        while (std::optional<VarOp> op = opOf(cur().kind)) {
+            int pos = next().pos;
+            left = std::make_unique<Binary>(pos, *op, std::move(left), (this->*operand)());
+        }
+        return left;
+    }
+
+    ExprPtr simpleExpression() { return binaryLevel(&Parser::term, &Parser::additiveOp); }
+    ExprPtr term() { return binaryLevel(&Parser::factor, &Parser::multiplicativeOp); }
 
     ExprPtr factor() {
         Nest nest(*this);
