@@ -410,7 +410,7 @@ Variant* element(Machine& m, Variant& arr, const std::vector<ExprPtr>& indices, 
         int64_t i = indices[k]->ref(m, tmp).asInt64();
         auto [lo, hi] = d->bounds[k];
         if (i < lo || i > hi) m.fail("Array index out of bounds (" + std::to_string(i) + ")", pos);
-        offset = offset * static_cast<size_t>(hi - lo + 1) + static_cast<size_t>(i - lo);
+        offset = offset * static_cast<size_t>(int64_t{hi} - lo + 1) + static_cast<size_t>(i - lo);
     }
     if (offset >= d->items.size()) m.fail("Array index out of bounds", pos);
     return &d->items[offset];
@@ -680,10 +680,10 @@ Flow For::exec(Machine& m) const {
     int64_t i = from->ref(m, ft).asInt64();
     int64_t last = to->ref(m, tt).asInt64();
     m.at = pos;
-    Variant* slot = var->lvalue(m);
-    for (; down ? i >= last : i <= last; down ? --i : ++i) {
+    if (down ? i < last : i > last) return Flow::Normal;
+    for (;;) {
         m.tick(pos);
-        slot = var->lvalue(m);
+        Variant* slot = var->lvalue(m);
         if (i >= INT32_MIN && i <= INT32_MAX)
             *slot = Variant(static_cast<int32_t>(i));
         else
@@ -691,8 +691,10 @@ Flow For::exec(Machine& m) const {
         Flow f = body->exec(m);
         if (f == Flow::Break) break;
         if (f == Flow::Exit) return f;
+        // Stop on the last value rather than step past it, which could leave the integer range.
+        if (i == last) break;
+        down ? --i : ++i;
     }
-    (void)slot;
     return Flow::Normal;
 }
 

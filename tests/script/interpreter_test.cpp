@@ -177,6 +177,9 @@ TEST_F(ScriptTest, StatementsAndResult) {
         {"{ comment } (* another *) 1 // trailing", "1"},
         {"program p; begin Result := 3 end.", "3"},
         {"const N = 4; N * 2", "8"},
+        {"var i, n: Variant; begin n := 0; for i := 9223372036854775806 to 9223372036854775807 do n := n + 1; n end",
+         "2"},
+        {"var i, n: Integer; begin n := 0; for i := 5 to 1 do n := n + 1; n end", "0"},
         // A variable lent to a call is back afterwards, also when it is passed twice or the call fails.
         {"var s: string; begin s := 'abcdef'; TestLen(s) + TestLen(s + s) + Length(s) end", "24"},
         {"var s: string; begin s := 'xyz'; TestRepeat(s, TestLen(s)) + s end", "xyzxyzxyzxyz"},
@@ -234,6 +237,7 @@ TEST_F(ScriptTest, ErrorsCarryDescriptionAndPosition) {
     EXPECT_EQ(error("1 + TestFail('bad input')"), prefix + "bad input): 5");
     EXPECT_EQ(error("'abc' + 1"), prefix + "Could not convert variant of type (String) into type (Double)): 7");
     EXPECT_EQ(error("1 div 0"), prefix + "Division by zero): 3");
+    EXPECT_EQ(error("1e300 div 2"), prefix + "Could not convert variant of type (Double) into type (Int64)): 7");
     EXPECT_EQ(error("Obj.Missing"), prefix + "Unknown member 'Missing' of TTestObj): 5");
     EXPECT_EQ(error("TestLen('a', 'b')"), prefix + "Too many actual parameters for 'TestLen'): 1");
     EXPECT_EQ(error("begin x := 1"), prefix + "'end' expected but end of script found): 13");
