@@ -25,6 +25,8 @@ struct Expr {
         tmp = eval(m);
         return tmp;
     }
+    // The value read as a condition (if, while, until).
+    virtual bool test(Machine& m) const;
     // The value where it already lives (a literal, a variable), nullptr when it must be computed.
     virtual const Variant* peek(Machine&) const { return nullptr; }
     // The storage of an assignable variable, nullptr for anything else.
@@ -110,7 +112,8 @@ struct Binary : Expr {
 
 struct Compare : Expr {
     Compare(int p, VarCmp o, ExprPtr l, ExprPtr r) : Expr(p), op(o), left(std::move(l)), right(std::move(r)) {}
-    Variant eval(Machine& m) const override;
+    Variant eval(Machine& m) const override { return Variant(test(m)); }
+    bool test(Machine& m) const override;
     VarCmp op;
     ExprPtr left, right;
 };

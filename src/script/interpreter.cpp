@@ -280,12 +280,17 @@ Variant Binary::eval(Machine& m) const {
     return r;
 }
 
-Variant Compare::eval(Machine& m) const {
-    Operand lo(*left, m), ro(*right, m);
-    const Variant& a = *lo;
-    const Variant& b = *ro;
+bool Expr::test(Machine& m) const {
+    Variant tmp;
+    const Variant& v = ref(m, tmp);
     m.at = pos;
-    return Variant(VarCompareOp(op, a, b));
+    return truth(v);
+}
+
+bool Compare::test(Machine& m) const {
+    Operand lo(*left, m), ro(*right, m);
+    m.at = pos;
+    return VarCompareOp(op, *lo, *ro);
 }
 
 Variant InSet::eval(Machine& m) const {
@@ -357,7 +362,6 @@ void checkCount(Machine& m, const TScriptEntry& e, size_t given, const std::stri
 Variant callEntry(Machine& m, const TScriptEntry& e, TObject* self, const std::vector<ExprPtr>& args, size_t given,
                   const std::string& name, int pos, Variant* written = nullptr) {
     checkCount(m, e, given, name, pos);
-    m.tick(pos);
     ArgBuffer buf(given + (written ? 1 : 0));
     Variant* vals = buf.data();
     struct Loans {
@@ -638,19 +642,13 @@ Flow ExprStmt::exec(Machine& m) const {
 }
 
 Flow If::exec(Machine& m) const {
-    Variant ct;
-    const Variant& c = cond->ref(m, ct);
-    m.at = pos;
-    if (truth(c)) return then->exec(m);
+    if (cond->test(m)) return then->exec(m);
     return otherwise ? otherwise->exec(m) : Flow::Normal;
 }
 
 Flow While::exec(Machine& m) const {
     for (;;) {
-        Variant ct;
-        const Variant& c = cond->ref(m, ct);
-        m.at = pos;
-        if (!truth(c)) return Flow::Normal;
+        if (!cond->test(m)) return Flow::Normal;
         m.tick(pos);
         Flow f = body->exec(m);
         if (f == Flow::Break) return Flow::Normal;
@@ -667,10 +665,7 @@ Flow Repeat::exec(Machine& m) const {
             if (f == Flow::Exit) return f;
             if (f == Flow::Continue) break;
         }
-        Variant ct;
-        const Variant& c = cond->ref(m, ct);
-        m.at = pos;
-        if (truth(c)) return Flow::Normal;
+        if (cond->test(m)) return Flow::Normal;
     }
 }
 

@@ -46,7 +46,7 @@ private:
 
 // Bounds that keep a script from taking the program down with it.
 struct TScriptLimits {
-    uint64_t maxSteps = 50'000'000;     // loop iterations and calls
+    uint64_t maxSteps = 50'000'000;     // loop iterations and calls of the script's own routines
     int maxDepth = 200;                 // nested calls of the script's routines
     size_t maxStackBytes = 512u << 10;  // machine stack a run may use (worker threads have 1 MB or more)
     size_t maxTextLength = 64u << 20;   // one text value
