@@ -427,7 +427,8 @@ Variant Call::eval(Machine& m) const {
         const Routine& r = *routine;
         m.tick(pos);
         char here;
-        size_t used = static_cast<size_t>(std::abs(m.stackBase - &here));
+        auto base = reinterpret_cast<uintptr_t>(m.stackBase), now = reinterpret_cast<uintptr_t>(&here);
+        size_t used = base > now ? base - now : now - base;
         if (m.depth >= m.limits.maxDepth || used > m.limits.maxStackBytes)
             m.abort("Routines nested too deeply (runaway recursion?)", pos);
         int level = m.depth + 1;
@@ -456,9 +457,12 @@ Variant Call::eval(Machine& m) const {
         }
         m.locals = saved;
         m.depth = level - 1;
+        // Out of the frame before writing back: an index written back may call a routine at this level.
         Variant result = std::move(frame[0]);
         for (size_t i = 0; i < args.size(); ++i)
-            if (r.byRef[i]) args[i]->assign(m, std::move(frame[i + 1]));
+            if (r.byRef[i]) buf.data()[i] = std::move(frame[i + 1]);
+        for (size_t i = 0; i < args.size(); ++i)
+            if (r.byRef[i]) args[i]->assign(m, std::move(buf.data()[i]));
         return result;
     }
     if (!entry) {

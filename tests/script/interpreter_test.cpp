@@ -170,6 +170,10 @@ TEST_F(ScriptTest, StatementsAndResult) {
         {"function Sq(x: Integer): Integer; begin Result := x * x end; begin Sq(Sq(3)) end", "81"},
         {"function F(n: Integer): Integer; begin if n <= 1 then F := 1 else F := n * F(n - 1) end; F(10)", "3628800"},
         {"procedure P(var s: string); begin s := s + '!' end; var t: string; begin t := 'hi'; P(t); t end", "hi!"},
+        {"function One(x: Integer): Integer; begin Result := 1 end;"
+         "procedure Two(var a, b: Variant); begin a := 'A'; b := 'B' end;"
+         "var arr: array[0..2] of Variant; v: Variant; begin Two(arr[One(0)], v); arr[1] + v end",
+         "AB"},
         {"var a, b: Variant; begin a := 1; b := 'two'; TestSwap(a, b); a + '/' + IntToStrX(b) end", "error"},
         {"var a, b: Variant; begin a := 'one'; b := 'two'; TestSwap(a, b); a + '/' + b end", "two/one"},
         {"try TestFail('boom'); 'not here' except 'caught' end", "caught"},
