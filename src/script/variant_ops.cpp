@@ -82,14 +82,27 @@ double floatOperand(const Variant& v) {
     return v.asDouble();
 }
 
+// 64-bit arithmetic that reports overflow instead of wrapping (written out: not every compiler has builtins).
 bool checkedIntOp(VarOp op, int64_t x, int64_t y, int64_t& r) {
     switch (op) {
     case VarOp::Add:
-        return !__builtin_add_overflow(x, y, &r);
+        if ((y > 0 && x > INT64_MAX - y) || (y < 0 && x < INT64_MIN - y)) return false;
+        r = x + y;
+        return true;
     case VarOp::Sub:
-        return !__builtin_sub_overflow(x, y, &r);
+        if ((y < 0 && x > INT64_MAX + y) || (y > 0 && x < INT64_MIN + y)) return false;
+        r = x - y;
+        return true;
     case VarOp::Mul:
-        return !__builtin_mul_overflow(x, y, &r);
+        if (x == 0 || y == 0) {
+            r = 0;
+            return true;
+        }
+        if ((x == -1 && y == INT64_MIN) || (y == -1 && x == INT64_MIN)) return false;
+        if (x > 0 ? (y > 0 ? x > INT64_MAX / y : y < INT64_MIN / x) : (y > 0 ? x < INT64_MIN / y : x < INT64_MAX / y))
+            return false;
+        r = x * y;
+        return true;
     default:
         return false;
     }
