@@ -14,6 +14,11 @@
 #include <memory>
 #include <string>
 
+#ifdef _WIN32
+#define popen _popen
+#define pclose _pclose
+#endif
+
 namespace {
 
 // A 100 KB page with the token near its end, as an operator's send form tends to be.
