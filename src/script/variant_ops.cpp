@@ -280,11 +280,31 @@ int VarCompareValues(const Variant& a, const Variant& b) {
     if (ka == Kind::Null && kb == Kind::Empty) return 1;
     if (ka == Kind::Null || kb == Kind::Null) return ka == kb ? 0 : ka == Kind::Null ? -1 : 1;
     if (ka == Kind::Empty || kb == Kind::Empty) {
+        // Empty reads as '' beside a text, 0 beside a number, False beside a boolean and nil beside an
+        // object, so that SMS['Missing'] = '' holds.
         if (ka == kb) return 0;
-        // An empty value only equals a missing object reference.
-        if (ka == Kind::Object && !a.rawObject()) return 0;
-        if (kb == Kind::Object && !b.rawObject()) return 0;
-        return ka == Kind::Empty ? -1 : 1;
+        const Variant& other = ka == Kind::Empty ? b : a;
+        int flip = ka == Kind::Empty ? 1 : -1;
+        Variant stand;
+        switch (kindOf(other)) {
+        case Kind::Text:
+            stand = Variant(std::string());
+            break;
+        case Kind::Bool:
+            stand = Variant(false);
+            break;
+        case Kind::Object:
+            if (!other.rawObject()) return 0;
+            return -flip;
+        case Kind::Int:
+        case Kind::Float:
+        case Kind::Date:
+            stand = Variant(static_cast<int32_t>(0));
+            break;
+        default:
+            return -flip;
+        }
+        return flip * VarCompareValues(stand, other);
     }
     if (ka == Kind::Object || kb == Kind::Object) {
         if (ka != kb)
