@@ -95,6 +95,15 @@ struct ArrayLiteral : Expr {
     std::vector<ExprPtr> items;
 };
 
+// Integer(x), string(x), Boolean(x), Double(x): a value converted to a basic type.
+struct Cast : Expr {
+    Cast(int p, uint16_t t, ExprPtr e, bool c) : Expr(p), type(t), operand(std::move(e)), character(c) {}
+    Variant eval(Machine& m) const override;
+    uint16_t type;
+    ExprPtr operand;
+    bool character; // Char(65) gives the letter A
+};
+
 struct Unary : Expr {
     enum Kind { Not, Neg, Plus };
     Unary(int p, Kind k, ExprPtr e) : Expr(p), kind(k), operand(std::move(e)) {}

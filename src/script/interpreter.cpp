@@ -183,6 +183,13 @@ Variant ExternalRef::eval(Machine& m) const {
     m.fail("Unknown identifier '" + name + "'", pos);
 }
 
+Variant Cast::eval(Machine& m) const {
+    Variant v = operand->eval(m);
+    m.at = pos;
+    if (character && v.isNumeric()) return Variant(std::string(1, static_cast<char>(v.asInt64())));
+    return converted(type, std::move(v));
+}
+
 Variant ArrayLiteral::eval(Machine& m) const {
     VarArrayData data;
     data.elementType = varVariant;

@@ -749,6 +749,13 @@ private:
         if (const TScriptEntry* c = registry_.FindConst(key); c && !at(Tok::LParen))
             return std::make_unique<ConstRef>(pos, c);
         if (const TScriptEntry* f = registry_.FindFunction(key)) return call(pos, n, f, nullptr);
+        if (uint16_t type = basicType(key); type != varVariant && at(Tok::LParen)) {
+            next();
+            std::vector<ExprPtr> args = arguments(Tok::RParen);
+            if (args.size() != 1) fail("A type cast takes one value", pos);
+            bool character = key == "CHAR" || key == "ANSICHAR";
+            return std::make_unique<Cast>(pos, type, std::move(args[0]), character);
+        }
         if (at(Tok::LParen)) return call(pos, n, nullptr, nullptr);
         return std::make_unique<ExternalRef>(pos, n);
     }

@@ -144,6 +144,11 @@ TEST_F(ScriptTest, LiteralsAndOperatorsFollowPascalRules) {
         {"TestConst + 1", "43"},
         {"TESTCONST", "42"},
         {"'abc'[2]", "b"},
+        {"Integer('41') + 1", "42"},
+        {"string(4) + '2'", "42"},
+        {"Boolean(1)", "True"},
+        {"Char(65) + Char('b')", "Ab"},
+        {"Double('2,5') * 2", "5"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(text(c.script), c.expected) << c.script;
