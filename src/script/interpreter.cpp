@@ -822,6 +822,8 @@ void TScriptInterpreter::Run() {
     result_ = Variant();
     script::RunningScope scope(this);
     try {
+        if (source_.size() > limits_.maxSourceLength)
+            throw script::SyntaxError{"Script too long (" + std::to_string(source_.size()) + " characters)", 1};
         std::shared_ptr<const script::Program> program = parsed(registry_, source_);
         char stackBase;
         script::Machine m(*this, &stackBase);

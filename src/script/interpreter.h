@@ -46,6 +46,7 @@ private:
 
 // Bounds that keep a script from taking the program down with it.
 struct TScriptLimits {
+    size_t maxSourceLength = 1u << 20;  // characters of one script (each token costs memory while parsing)
     uint64_t maxSteps = 50'000'000;     // loop iterations and calls of the script's own routines
     int maxDepth = 200;                 // nested calls of the script's routines
     size_t maxStackBytes = 512u << 10;  // machine stack a run may use (worker threads have 1 MB or more)

@@ -360,6 +360,7 @@ TEST_F(ScriptTest, RandomInputNeverCrashes) {
         } catch (const EEvalException&) {
         }
     }
+    EXPECT_NE(error(std::string(2 << 20, ' ') + "1").find("Script too long"), std::string::npos);
     std::string deep(5000, '(');
     EXPECT_NE(error(deep + "1" + std::string(5000, ')')).find("nested too deeply"), std::string::npos);
 }
