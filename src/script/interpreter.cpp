@@ -789,7 +789,7 @@ struct CacheKeyHash {
 std::mutex cacheMutex;
 std::unordered_map<CacheKey, std::shared_ptr<const script::Program>, CacheKeyHash> cache;
 constexpr size_t kMaxCachedPrograms = 4096;
-constexpr size_t kMaxCachedText = 32u << 20; // source bytes of all cached programs
+constexpr size_t kMaxCachedText = 2u << 20; // source bytes of all cached programs (trees take ~50 times more)
 size_t cachedText = 0;
 
 std::shared_ptr<const script::Program> parsed(const TScriptRegistry& registry, const std::string& text) {
