@@ -110,6 +110,17 @@ void BM_GateParameterNative(benchmark::State& state) {
 }
 BENCHMARK(BM_GateParameterNative)->Unit(benchmark::kMicrosecond);
 
+// Member calls on the gate's objects, which look their entries up by the object's class.
+void BM_MemberCalls(benchmark::State& state) {
+    Gate gate;
+    const char* script = "eval(var i, n: Integer; begin for i := 1 to 10000 do "
+                         "n := n + Length(SMS['Phone']) + Html.Pos('<html>'); Result := n end)";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gate.evaluator->Evaluate(script));
+    state.SetItemsProcessed(state.iterations() * 20000);
+}
+BENCHMARK(BM_MemberCalls)->Unit(benchmark::kMillisecond);
+
 // One million rounds of integer arithmetic and text building; both languages run the same loop.
 const char* kLoop = "eval(var i, n: Integer; s: string;\n"
                     "begin\n"

@@ -48,10 +48,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 using TScriptCallback = std::function<void(TObject* self, std::span<Variant> args, Variant& result)>;
@@ -176,7 +179,24 @@ private:
     void addMember(std::string_view cls, std::string_view name, TScriptEntryKind kind, std::vector<uint16_t> argTypes,
                    uint16_t resultType, TScriptCallback call);
 
+    struct MemberKey {
+        std::type_index type;
+        TScriptEntryKind kind;
+        std::string name;
+        bool operator==(const MemberKey&) const = default;
+    };
+    struct MemberKeyHash {
+        size_t operator()(const MemberKey& k) const {
+            return k.type.hash_code() ^ (std::hash<std::string>()(k.name) * 31 + static_cast<size_t>(k.kind));
+        }
+    };
+    void clearMemberCache();
+    const TScriptEntry* searchMember(const TObject* obj, const std::string& upperName, TScriptEntryKind kind) const;
+
     std::vector<std::unique_ptr<TScriptClass>> classes_;
+    // Look-ups by the object's dynamic type; emptied by every registration.
+    mutable std::mutex memberCacheMutex_;
+    mutable std::unordered_map<MemberKey, const TScriptEntry*, MemberKeyHash> memberCache_;
     std::map<std::string, TScriptClass*> classByName_;
     std::map<std::string, std::unique_ptr<TScriptEntry>> functions_;
     std::map<std::string, std::unique_ptr<TScriptEntry>> constants_;
