@@ -14,6 +14,11 @@
 #include <memory>
 #include <string>
 
+#ifdef _WIN32
+#define popen _popen
+#define pclose _pclose
+#endif
+
 namespace {
 
 // A 100 KB page with the token near its end, as an operator's send form tends to be.
@@ -33,6 +38,17 @@ const char* kGateParameter = "eval(begin\n"
                              "  PostData.Add('token', token);\n"
                              "  Result := 'http://sms.example.ru/send.php?token=' + token + '&phone=' + SMS['Phone'];\n"
                              "end)";
+
+// The same with the page's own search method, which reads the page in place instead of copying its text.
+const char* kGateParameterMethod =
+    "eval(begin\n"
+    "  PostData.Clear;\n"
+    "  token := Html.StrBetween('name=\"token\" value=\"', '\"');\n"
+    "  PostData.Add('phone', SMS['Phone']);\n"
+    "  PostData.Add('text', SMS['Text']);\n"
+    "  PostData.Add('token', token);\n"
+    "  Result := 'http://sms.example.ru/send.php?token=' + token + '&phone=' + SMS['Phone'];\n"
+    "end)";
 
 struct Gate {
     Gate() : postData(false, "windows-1251") {
@@ -57,7 +73,16 @@ void BM_GateParameterCached(benchmark::State& state) {
 }
 BENCHMARK(BM_GateParameterCached)->Unit(benchmark::kMicrosecond);
 
-// Every run a text not seen before, so each one is parsed.
+void BM_GateParameterMethodCached(benchmark::State& state) {
+    Gate gate;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gate.evaluator->Evaluate(kGateParameterMethod));
+}
+BENCHMARK(BM_GateParameterMethodCached)->Unit(benchmark::kMicrosecond);
+
+// Every run a text not seen before, so each one is parsed. (glibc returns the freed 100 KB page copies of
+// the cached runs to the system each time, which the parses' allocations happen to prevent here; with
+// GLIBC_TUNABLES=glibc.malloc.trim_threshold=100000000 the cached run is the faster one.)
 void BM_GateParameterFirstRun(benchmark::State& state) {
     Gate gate;
     std::string base = kGateParameter;
@@ -84,6 +109,17 @@ void BM_GateParameterNative(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GateParameterNative)->Unit(benchmark::kMicrosecond);
+
+// Member calls on the gate's objects, which look their entries up by the object's class.
+void BM_MemberCalls(benchmark::State& state) {
+    Gate gate;
+    const char* script = "eval(var i, n: Integer; begin for i := 1 to 10000 do "
+                         "n := n + Length(SMS['Phone']) + Html.Pos('<html>'); Result := n end)";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gate.evaluator->Evaluate(script));
+    state.SetItemsProcessed(state.iterations() * 20000);
+}
+BENCHMARK(BM_MemberCalls)->Unit(benchmark::kMillisecond);
 
 // One million rounds of integer arithmetic and text building; both languages run the same loop.
 const char* kLoop = "eval(var i, n: Integer; s: string;\n"

@@ -61,6 +61,19 @@ std::string whereInScript(const std::string& script, int position) {
     return out.str();
 }
 
+int help() {
+    std::cout << "usage: zelnoria-cli " << kUsage
+              << "\n\n"
+                 "Evaluates VALUE as a gate does: text starting with eval( runs the script between it and the\n"
+                 "last character, any other text is printed as it is. Quote VALUE for the shell.\n\n"
+                 "  --html FILE        the page the script sees as Html (read byte for byte)\n"
+                 "  --var NAME=VALUE   a field of the SMS record (Phone, Text, ...); repeat as needed\n\n"
+                 "The script also sees empty Stored, GateInfo and Cookies lists, PostData and HTTP. Fields it adds\n"
+                 "to PostData are shown on standard error. Errors show the evaluator's message and the place in\n"
+                 "the script; the exit code is 1 for a failed script and 2 for a bad command line.\n";
+    return 0;
+}
+
 int runEval(const std::vector<std::string>& args) {
     std::string htmlFile;
     bool haveHtml = false;
@@ -68,6 +81,7 @@ int runEval(const std::vector<std::string>& args) {
     std::vector<std::string> values;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a == "--help" || a == "-h") return help();
         if (a == "--html") {
             if (++i >= args.size()) return usage("--html needs a file");
             htmlFile = args[i];

@@ -14,6 +14,13 @@ namespace {
                         Variant::typeName(to) + ")");
 }
 
+// Banker's rounding, as the platform rounds reals into integers; a real beyond the 64-bit range cannot be one.
+int64_t roundedToInt64(double d, uint16_t from) {
+    double r = std::nearbyint(d);
+    if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) conversionError(from, varInt64);
+    return static_cast<int64_t>(r);
+}
+
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
@@ -138,13 +145,13 @@ int64_t Variant::asInt64() const {
     case varDouble:
     case varCurrency:
     case varDate:
-        return static_cast<int64_t>(std::nearbyint(d_));
+        return roundedToInt64(d_, type_);
     case varString:
     case varOleStr: {
         int64_t v;
         if (TryStrToInt64(s_, v)) return v;
         double d;
-        if (TryStrToFloat(s_, d)) return static_cast<int64_t>(std::nearbyint(d));
+        if (TryStrToFloat(s_, d)) return roundedToInt64(d, type_);
         conversionError(type_, varInt64);
     }
     default:

@@ -25,8 +25,14 @@ struct Expr {
         tmp = eval(m);
         return tmp;
     }
+    // The value read as a condition (if, while, until).
+    virtual bool test(Machine& m) const;
+    // The value where it already lives (a literal, a variable), nullptr when it must be computed.
+    virtual const Variant* peek(Machine&) const { return nullptr; }
     // The storage of an assignable variable, nullptr for anything else.
     virtual Variant* lvalue(Machine&) const { return nullptr; }
+    // A plain variable's storage, which a library call may borrow for its duration.
+    virtual Variant* lendable(Machine&) const { return nullptr; }
     // Writes a value: variables, array and text elements, object properties.
     virtual void assign(Machine& m, Variant value) const;
     virtual bool assignable() const { return false; }
@@ -50,6 +56,7 @@ struct Literal : Expr {
     Literal(int p, Variant v) : Expr(p), value(std::move(v)) {}
     Variant eval(Machine&) const override { return value; }
     const Variant& ref(Machine&, Variant&) const override { return value; }
+    const Variant* peek(Machine&) const override { return &value; }
     Variant value;
 };
 
@@ -58,6 +65,7 @@ struct VarRef : Expr {
     VarRef(int p, int s, bool g) : Expr(p), slot(s), global(g) {}
     Variant eval(Machine& m) const override;
     const Variant& ref(Machine& m, Variant&) const override;
+    const Variant* peek(Machine& m) const override { return lvalue(m); }
     Variant* lvalue(Machine& m) const override;
     bool assignable() const override { return true; }
     void assign(Machine& m, Variant value) const override;
@@ -77,6 +85,7 @@ struct ConstRef : Expr {
     ConstRef(int p, const TScriptEntry* e) : Expr(p), entry(e) {}
     Variant eval(Machine&) const override { return entry->value; }
     const Variant& ref(Machine&, Variant&) const override { return entry->value; }
+    const Variant* peek(Machine&) const override { return &entry->value; }
     const TScriptEntry* entry;
 };
 
@@ -84,6 +93,15 @@ struct ArrayLiteral : Expr {
     explicit ArrayLiteral(int p) : Expr(p) {}
     Variant eval(Machine& m) const override;
     std::vector<ExprPtr> items;
+};
+
+// Integer(x), string(x), Boolean(x), Double(x): a value converted to a basic type.
+struct Cast : Expr {
+    Cast(int p, uint16_t t, ExprPtr e, bool c) : Expr(p), type(t), operand(std::move(e)), character(c) {}
+    Variant eval(Machine& m) const override;
+    uint16_t type;
+    ExprPtr operand;
+    bool character; // Char(65) gives the letter A
 };
 
 struct Unary : Expr {
@@ -103,7 +121,8 @@ struct Binary : Expr {
 
 struct Compare : Expr {
     Compare(int p, VarCmp o, ExprPtr l, ExprPtr r) : Expr(p), op(o), left(std::move(l)), right(std::move(r)) {}
-    Variant eval(Machine& m) const override;
+    Variant eval(Machine& m) const override { return Variant(test(m)); }
+    bool test(Machine& m) const override;
     VarCmp op;
     ExprPtr left, right;
 };

@@ -6,8 +6,10 @@
 #include "script/registry.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <unordered_map>
 
 namespace script {
@@ -36,11 +38,13 @@ inline bool truth(const Variant& v) {
 
 class Machine {
 public:
-    Machine(TScriptInterpreter& p) : prog(p), limits(p.limits_), start(std::chrono::steady_clock::now()) {}
+    Machine(TScriptInterpreter& p, const char* stackBase)
+        : prog(p), limits(p.limits_), start(std::chrono::steady_clock::now()), stackBase(stackBase) {}
 
     TScriptInterpreter& prog;
     const TScriptLimits& limits;
     std::chrono::steady_clock::time_point start;
+    const char* stackBase;
     Variant* globals = nullptr;
     Variant* locals = nullptr;
     int depth = 0;
@@ -57,8 +61,8 @@ public:
 
     void tick(int pos) {
         if (++steps > limits.maxSteps) abort("Script runs too long: step limit reached", pos);
+        if (prog.CancelRequested()) abort("Script cancelled", pos);
         if ((steps & 255) == 0) {
-            if (prog.CancelRequested()) abort("Script cancelled", pos);
             auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
             if (limits.maxMillis > 0 && ms.count() > limits.maxMillis)
                 abort("Script runs too long: time limit reached", pos);
@@ -67,10 +71,12 @@ public:
 
     // Every text a script produces goes through here: one text and all of them together are bounded.
     void produced(const Variant& v, int pos) {
-        if (!v.isString()) return;
-        size_t n = v.stringRef().size();
-        if (n > limits.maxTextLength) abort("Text too long (" + std::to_string(n) + " characters)", pos);
-        textBytes += n;
+        if (v.isString()) grows(v.stringRef().size(), v.stringRef().size(), pos);
+    }
+    // A text of length `size` comes about with `added` new bytes.
+    void grows(size_t size, size_t added, int pos) {
+        if (size > limits.maxTextLength) abort("Text too long (" + std::to_string(size) + " characters)", pos);
+        textBytes += added;
         if (textBytes > limits.maxTextTotal) abort("Script produces too much text", pos);
     }
 
@@ -96,6 +102,12 @@ public:
         }
         produced(result, pos);
         checkArray(result, pos);
+    }
+
+    // " of TText" for messages about an object's members.
+    std::string ofClass(const TObject* obj) const {
+        const TScriptClass* c = prog.Registry().FindClassOf(obj);
+        return c ? " of " + c->Name() : std::string();
     }
 
     // A var argument's new value goes back into the caller's variable, within the same bounds as results.
@@ -156,6 +168,8 @@ void VarRef::assign(Machine& m, Variant value) const {
         slotValue = std::move(value);
     else
         slotValue = converted(declaredType, std::move(value));
+    // Any write to the main program's Result makes it the script's value (Inc(Result), Delete(Result, ...)).
+    if (global && slot == 0) m.resultAssigned = true;
 }
 
 void Expr::assign(Machine& m, Variant) const {
@@ -167,6 +181,13 @@ Variant ExternalRef::eval(Machine& m) const {
     m.at = pos;
     if (m.prog.hook_ && m.prog.hook_(name, v)) return v;
     m.fail("Unknown identifier '" + name + "'", pos);
+}
+
+Variant Cast::eval(Machine& m) const {
+    Variant v = operand->eval(m);
+    m.at = pos;
+    if (character && v.isNumeric()) return Variant(std::string(1, static_cast<char>(v.asInt64())));
+    return converted(type, std::move(v));
 }
 
 Variant ArrayLiteral::eval(Machine& m) const {
@@ -196,25 +217,42 @@ Variant Unary::eval(Machine& m) const {
     }
 }
 
+namespace {
+
+// An operand without a temporary when it already lives somewhere.
+struct Operand {
+    Operand(const Expr& e, Machine& m) : p(e.peek(m)) {
+        if (!p) p = &tmp.emplace(e.eval(m));
+    }
+    const Variant& operator*() const { return *p; }
+    const Variant* p;
+    std::optional<Variant> tmp;
+};
+
+} // namespace
+
 Variant Binary::eval(Machine& m) const {
-    Variant lt, rt;
-    const Variant& a = left->ref(m, lt);
+    Operand lo(*left, m);
+    const Variant& a = *lo;
     // Boolean and/or stop early, so that (i > 0) and (s[i] = 'x') is safe.
     if (a.type() == varBoolean) {
         if (op == VarOp::And && !a.rawBool()) {
-            const Variant& b = right->ref(m, rt);
+            Operand ro(*right, m);
+            const Variant& b = *ro;
             if (b.type() == varBoolean || b.isEmptyOrNull()) return Variant(false);
             m.at = pos;
             return VarBinaryOp(op, a, b);
         }
         if (op == VarOp::Or && a.rawBool()) {
-            const Variant& b = right->ref(m, rt);
+            Operand ro(*right, m);
+            const Variant& b = *ro;
             if (b.type() == varBoolean) return Variant(true);
             m.at = pos;
             return VarBinaryOp(op, a, b);
         }
     }
-    const Variant& b = right->ref(m, rt);
+    Operand ro(*right, m);
+    const Variant& b = *ro;
     if (a.type() == varInteger && b.type() == varInteger) {
         int64_t x = a.rawInt(), y = b.rawInt();
         switch (op) {
@@ -249,12 +287,17 @@ Variant Binary::eval(Machine& m) const {
     return r;
 }
 
-Variant Compare::eval(Machine& m) const {
-    Variant lt, rt;
-    const Variant& a = left->ref(m, lt);
-    const Variant& b = right->ref(m, rt);
+bool Expr::test(Machine& m) const {
+    Variant tmp;
+    const Variant& v = ref(m, tmp);
     m.at = pos;
-    return Variant(VarCompareOp(op, a, b));
+    return truth(v);
+}
+
+bool Compare::test(Machine& m) const {
+    Operand lo(*left, m), ro(*right, m);
+    m.at = pos;
+    return VarCompareOp(op, *lo, *ro);
 }
 
 Variant InSet::eval(Machine& m) const {
@@ -309,11 +352,92 @@ private:
 
 } // namespace
 
+namespace {
+
+const TScriptEntry* memberOf(Machine& m, const TObject* obj, const std::string& key, TScriptEntryKind kind) {
+    return m.prog.Registry().FindMemberByKey(obj, key, kind);
+}
+
+void checkCount(Machine& m, const TScriptEntry& e, size_t given, const std::string& name, int pos) {
+    if (static_cast<int>(given) < e.ArgCount()) m.fail("Not enough actual parameters for '" + name + "'", pos);
+    if (static_cast<int>(given) > e.ArgCount()) m.fail("Too many actual parameters for '" + name + "'", pos);
+}
+
+// Evaluates the arguments (and adds the written value for setters), calls the entry and writes the var
+// arguments back. A variable holding a text or an array is lent to the call instead of copied (callbacks
+// leave arguments that are not var alone) and taken back afterwards, even when the call fails.
+Variant callEntry(Machine& m, const TScriptEntry& e, TObject* self, const std::vector<ExprPtr>& args, size_t given,
+                  const std::string& name, int pos, Variant* written = nullptr) {
+    checkCount(m, e, given, name, pos);
+    ArgBuffer buf(given + (written ? 1 : 0));
+    Variant* vals = buf.data();
+    struct Loans {
+        Variant* vals;
+        Variant* from[kInlineArgs] = {};
+        size_t count = 0;
+        ~Loans() {
+            for (size_t i = 0; i < count; ++i)
+                if (from[i]) *from[i] = std::move(vals[i]);
+        }
+    } loans{vals};
+    bool lend = given <= kInlineArgs;
+    for (size_t i = 0; i < given; ++i) {
+        Variant* v = lend && !e.IsByRef(static_cast<int>(i)) ? args[i]->lendable(m) : nullptr;
+        if (v && (v->isString() || v->arrayData()))
+            loans.from[i] = v;
+        else
+            vals[i] = args[i]->eval(m);
+    }
+    if (lend) {
+        for (size_t i = 0; i < given; ++i) {
+            loans.count = i + 1; // only what was taken goes back
+            if (!loans.from[i]) continue;
+            bool twice = false;
+            for (size_t j = 0; j < i && !twice; ++j)
+                if (loans.from[j] == loans.from[i]) {
+                    loans.from[i] = nullptr;
+                    twice = true;
+                    vals[i] = vals[j];
+                }
+            if (!twice) vals[i] = std::move(*loans.from[i]);
+        }
+    }
+    if (written) vals[given] = std::move(*written);
+    Variant result;
+    m.invoke(e, self, buf.span(), result, pos);
+    for (size_t i = 0; i < given; ++i)
+        if (e.IsByRef(static_cast<int>(i)) && args[i]->assignable()) m.writeBack(*args[i], std::move(vals[i]));
+    return result;
+}
+
+// Element of an array value by its indices; nullptr when the value is no array.
+Variant* element(Machine& m, Variant& arr, const std::vector<ExprPtr>& indices, int pos) {
+    VarArrayData* d = arr.arrayData();
+    if (!d || !(arr.isArray() || arr.isScriptArray())) return nullptr;
+    if (indices.size() != d->bounds.size()) m.fail("Wrong number of array indices", pos);
+    size_t offset = 0;
+    for (size_t k = 0; k < indices.size(); ++k) {
+        Variant tmp;
+        int64_t i = indices[k]->ref(m, tmp).asInt64();
+        auto [lo, hi] = d->bounds[k];
+        if (i < lo || i > hi) m.fail("Array index out of bounds (" + std::to_string(i) + ")", pos);
+        offset = offset * static_cast<size_t>(int64_t{hi} - lo + 1) + static_cast<size_t>(i - lo);
+    }
+    if (offset >= d->items.size()) m.fail("Array index out of bounds", pos);
+    return &d->items[offset];
+}
+
+} // namespace
+
 Variant Call::eval(Machine& m) const {
     if (routine) {
         const Routine& r = *routine;
         m.tick(pos);
-        if (m.depth >= m.limits.maxDepth) m.abort("Routines nested too deeply (runaway recursion?)", pos);
+        char here;
+        auto base = reinterpret_cast<uintptr_t>(m.stackBase), now = reinterpret_cast<uintptr_t>(&here);
+        size_t used = base > now ? base - now : now - base;
+        if (m.depth >= m.limits.maxDepth || used > m.limits.maxStackBytes)
+            m.abort("Routines nested too deeply (runaway recursion?)", pos);
         int level = m.depth + 1;
         // Arguments first: a call among them uses the same frame level.
         ArgBuffer buf(args.size());
@@ -340,9 +464,12 @@ Variant Call::eval(Machine& m) const {
         }
         m.locals = saved;
         m.depth = level - 1;
+        // Out of the frame before writing back: an index written back may call a routine at this level.
         Variant result = std::move(frame[0]);
         for (size_t i = 0; i < args.size(); ++i)
-            if (r.byRef[i]) args[i]->assign(m, std::move(frame[i + 1]));
+            if (r.byRef[i]) buf.data()[i] = std::move(frame[i + 1]);
+        for (size_t i = 0; i < args.size(); ++i)
+            if (r.byRef[i]) args[i]->assign(m, std::move(buf.data()[i]));
         return result;
     }
     if (!entry) {
@@ -351,47 +478,8 @@ Variant Call::eval(Machine& m) const {
         if (m.prog.hook_ && m.prog.hook_(name, v)) return v;
         m.fail("Unknown identifier '" + name + "'", pos);
     }
-    m.tick(pos);
-    ArgBuffer buf(args.size());
-    Variant* vals = buf.data();
-    for (size_t i = 0; i < args.size(); ++i)
-        vals[i] = args[i]->eval(m);
-    Variant result;
-    m.invoke(*entry, nullptr, buf.span(), result, pos);
-    for (size_t i = 0; i < args.size(); ++i)
-        if (entry->IsByRef(static_cast<int>(i)) && args[i]->assignable()) m.writeBack(*args[i], std::move(vals[i]));
-    return result;
+    return callEntry(m, *entry, nullptr, args, args.size(), name, pos);
 }
-
-namespace {
-
-const TScriptEntry* memberOf(Machine& m, const TObject* obj, const std::string& key, TScriptEntryKind kind) {
-    return m.prog.Registry().FindMemberByKey(obj, key, kind);
-}
-
-void checkCount(Machine& m, const TScriptEntry& e, size_t given, const std::string& name, int pos) {
-    if (static_cast<int>(given) < e.ArgCount()) m.fail("Not enough actual parameters for '" + name + "'", pos);
-    if (static_cast<int>(given) > e.ArgCount()) m.fail("Too many actual parameters for '" + name + "'", pos);
-}
-
-// Element of an array value by its indices; nullptr when the value is no array.
-Variant* element(Machine& m, Variant& arr, const std::vector<ExprPtr>& indices, int pos) {
-    VarArrayData* d = arr.arrayData();
-    if (!d || !(arr.isArray() || arr.isScriptArray())) return nullptr;
-    if (indices.size() != d->bounds.size()) m.fail("Wrong number of array indices", pos);
-    size_t offset = 0;
-    for (size_t k = 0; k < indices.size(); ++k) {
-        Variant tmp;
-        int64_t i = indices[k]->ref(m, tmp).asInt64();
-        auto [lo, hi] = d->bounds[k];
-        if (i < lo || i > hi) m.fail("Array index out of bounds (" + std::to_string(i) + ")", pos);
-        offset = offset * static_cast<size_t>(hi - lo + 1) + static_cast<size_t>(i - lo);
-    }
-    if (offset >= d->items.size()) m.fail("Array index out of bounds", pos);
-    return &d->items[offset];
-}
-
-} // namespace
 
 Variant Member::eval(Machine& m) const {
     Variant ot;
@@ -420,30 +508,13 @@ Variant Member::eval(Machine& m) const {
                 TObject* inner = m.objectOf(value, name, pos);
                 const TScriptEntry* d = memberOf(m, inner, "", TScriptEntryKind::DefaultGet);
                 if (!d) m.fail("'" + name + "' has no default indexed property", pos);
-                checkCount(m, *d, args.size(), name, pos);
-                ArgBuffer buf(args.size());
-                for (size_t i = 0; i < args.size(); ++i)
-                    buf.data()[i] = args[i]->eval(m);
-                Variant result;
-                m.invoke(*d, inner, buf.span(), result, pos);
-                return result;
+                return callEntry(m, *d, inner, args, args.size(), name, pos);
             }
         }
         break;
     }
-    if (!e) m.fail("Unknown member '" + name + "'", pos);
-    size_t given = form == Plain ? 0 : args.size();
-    checkCount(m, *e, given, name, pos);
-    m.tick(pos);
-    ArgBuffer buf(given);
-    Variant* vals = buf.data();
-    for (size_t i = 0; i < given; ++i)
-        vals[i] = args[i]->eval(m);
-    Variant result;
-    m.invoke(*e, self, buf.span(), result, pos);
-    for (size_t i = 0; i < given; ++i)
-        if (e->IsByRef(static_cast<int>(i)) && args[i]->assignable()) m.writeBack(*args[i], std::move(vals[i]));
-    return result;
+    if (!e) m.fail("Unknown member '" + name + "'" + m.ofClass(self), pos);
+    return callEntry(m, *e, self, args, form == Plain ? 0 : args.size(), name, pos);
 }
 
 void Member::assign(Machine& m, Variant value) const {
@@ -461,25 +532,12 @@ void Member::assign(Machine& m, Variant value) const {
             TObject* target = m.objectOf(inner, name, pos);
             const TScriptEntry* d = memberOf(m, target, "", TScriptEntryKind::DefaultSet);
             if (!d) m.fail("'" + name + "' has no writable default indexed property", pos);
-            checkCount(m, *d, args.size(), name, pos);
-            ArgBuffer buf(args.size() + 1);
-            for (size_t i = 0; i < args.size(); ++i)
-                buf.data()[i] = args[i]->eval(m);
-            buf.data()[args.size()] = std::move(value);
-            Variant ignored;
-            m.invoke(*d, target, buf.span(), ignored, pos);
+            callEntry(m, *d, target, args, args.size(), name, pos, &value);
             return;
         }
     }
-    if (!e) m.fail("'" + name + "' cannot be assigned to", pos);
-    size_t given = form == Brackets ? args.size() : 0;
-    checkCount(m, *e, given, name, pos);
-    ArgBuffer buf(given + 1);
-    for (size_t i = 0; i < given; ++i)
-        buf.data()[i] = args[i]->eval(m);
-    buf.data()[given] = std::move(value);
-    Variant ignored;
-    m.invoke(*e, self, buf.span(), ignored, pos);
+    if (!e) m.fail("'" + name + "'" + m.ofClass(self) + " cannot be assigned to", pos);
+    callEntry(m, *e, self, args, form == Brackets ? args.size() : 0, name, pos, &value);
 }
 
 Variant Index::eval(Machine& m) const {
@@ -505,13 +563,7 @@ Variant Index::eval(Machine& m) const {
         TObject* self = m.objectOf(base, "[]", pos);
         const TScriptEntry* e = memberOf(m, self, "", TScriptEntryKind::DefaultGet);
         if (!e) m.fail("Object has no default indexed property", pos);
-        checkCount(m, *e, indices.size(), "[]", pos);
-        ArgBuffer buf(indices.size());
-        for (size_t i = 0; i < indices.size(); ++i)
-            buf.data()[i] = indices[i]->eval(m);
-        Variant result;
-        m.invoke(*e, self, buf.span(), result, pos);
-        return result;
+        return callEntry(m, *e, self, indices, indices.size(), "[]", pos);
     }
     m.fail("Array, text or object expected before '['", pos);
 }
@@ -547,13 +599,7 @@ void Index::assign(Machine& m, Variant value) const {
     TObject* self = m.objectOf(base, "[]", pos);
     const TScriptEntry* e = memberOf(m, self, "", TScriptEntryKind::DefaultSet);
     if (!e) m.fail("Object has no writable default indexed property", pos);
-    checkCount(m, *e, indices.size(), "[]", pos);
-    ArgBuffer buf(indices.size() + 1);
-    for (size_t i = 0; i < indices.size(); ++i)
-        buf.data()[i] = indices[i]->eval(m);
-    buf.data()[indices.size()] = std::move(value);
-    Variant ignored;
-    m.invoke(*e, self, buf.span(), ignored, pos);
+    callEntry(m, *e, self, indices, indices.size(), "[]", pos, &value);
 }
 
 // ---- statements
@@ -573,11 +619,8 @@ Flow Assign::exec(Machine& m) const {
         Variant* p = target->lvalue(m);
         if (p->isString() && r.isString()) {
             m.at = pos;
+            m.grows(p->stringRef().size() + r.stringRef().size(), r.stringRef().size(), pos);
             p->stringRef() += r.stringRef();
-            if (p->stringRef().size() > m.limits.maxTextLength)
-                m.abort("Text too long (" + std::to_string(p->stringRef().size()) + " characters)", pos);
-            m.textBytes += r.stringRef().size();
-            if (m.textBytes > m.limits.maxTextTotal) m.abort("Script produces too much text", pos);
         } else {
             m.at = pos;
             Variant sum = VarBinaryOp(VarOp::Add, *p, r);
@@ -610,19 +653,13 @@ Flow ExprStmt::exec(Machine& m) const {
 }
 
 Flow If::exec(Machine& m) const {
-    Variant ct;
-    const Variant& c = cond->ref(m, ct);
-    m.at = pos;
-    if (truth(c)) return then->exec(m);
+    if (cond->test(m)) return then->exec(m);
     return otherwise ? otherwise->exec(m) : Flow::Normal;
 }
 
 Flow While::exec(Machine& m) const {
     for (;;) {
-        Variant ct;
-        const Variant& c = cond->ref(m, ct);
-        m.at = pos;
-        if (!truth(c)) return Flow::Normal;
+        if (!cond->test(m)) return Flow::Normal;
         m.tick(pos);
         Flow f = body->exec(m);
         if (f == Flow::Break) return Flow::Normal;
@@ -639,10 +676,7 @@ Flow Repeat::exec(Machine& m) const {
             if (f == Flow::Exit) return f;
             if (f == Flow::Continue) break;
         }
-        Variant ct;
-        const Variant& c = cond->ref(m, ct);
-        m.at = pos;
-        if (truth(c)) return Flow::Normal;
+        if (cond->test(m)) return Flow::Normal;
     }
 }
 
@@ -652,10 +686,10 @@ Flow For::exec(Machine& m) const {
     int64_t i = from->ref(m, ft).asInt64();
     int64_t last = to->ref(m, tt).asInt64();
     m.at = pos;
-    Variant* slot = var->lvalue(m);
-    for (; down ? i >= last : i <= last; down ? --i : ++i) {
+    if (down ? i < last : i > last) return Flow::Normal;
+    for (;;) {
         m.tick(pos);
-        slot = var->lvalue(m);
+        Variant* slot = var->lvalue(m);
         if (i >= INT32_MIN && i <= INT32_MAX)
             *slot = Variant(static_cast<int32_t>(i));
         else
@@ -663,8 +697,10 @@ Flow For::exec(Machine& m) const {
         Flow f = body->exec(m);
         if (f == Flow::Break) break;
         if (f == Flow::Exit) return f;
+        // Stop on the last value rather than step past it, which could leave the integer range.
+        if (i == last) break;
+        down ? --i : ++i;
     }
-    (void)slot;
     return Flow::Normal;
 }
 
@@ -753,6 +789,8 @@ struct CacheKeyHash {
 std::mutex cacheMutex;
 std::unordered_map<CacheKey, std::shared_ptr<const script::Program>, CacheKeyHash> cache;
 constexpr size_t kMaxCachedPrograms = 4096;
+constexpr size_t kMaxCachedText = 2u << 20; // source bytes of all cached programs (trees take ~50 times more)
+size_t cachedText = 0;
 
 std::shared_ptr<const script::Program> parsed(const TScriptRegistry& registry, const std::string& text) {
     CacheKey key{&registry, registry.Generation(), text};
@@ -762,8 +800,11 @@ std::shared_ptr<const script::Program> parsed(const TScriptRegistry& registry, c
     }
     std::shared_ptr<const script::Program> program = script::Parse(text, registry);
     std::lock_guard lock(cacheMutex);
-    if (cache.size() >= kMaxCachedPrograms) cache.clear();
-    cache.emplace(std::move(key), program);
+    if (cache.size() >= kMaxCachedPrograms || cachedText + text.size() > kMaxCachedText) {
+        cache.clear();
+        cachedText = 0;
+    }
+    if (text.size() <= kMaxCachedText / 4 && cache.emplace(std::move(key), program).second) cachedText += text.size();
     return program;
 }
 
@@ -781,8 +822,11 @@ void TScriptInterpreter::Run() {
     result_ = Variant();
     script::RunningScope scope(this);
     try {
+        if (source_.size() > limits_.maxSourceLength)
+            throw script::SyntaxError{"Script too long (" + std::to_string(source_.size()) + " characters)", 1};
         std::shared_ptr<const script::Program> program = parsed(registry_, source_);
-        script::Machine m(*this);
+        char stackBase;
+        script::Machine m(*this, &stackBase);
         std::vector<Variant> globals;
         globals.reserve(program->main.slots.size());
         for (const auto& s : program->main.slots)
@@ -799,6 +843,8 @@ void TScriptInterpreter::Run() {
             throw EScriptRunError("Out of memory", m.at);
         } catch (const std::exception& e) {
             throw EScriptRunError(e.what(), m.at);
+        } catch (...) {
+            throw EScriptRunError("Unexpected failure in a library call", m.at);
         }
         result_ = m.resultAssigned ? std::move(globals[0]) : std::move(m.lastValue);
     } catch (const script::SyntaxError& e) {
@@ -829,15 +875,19 @@ size_t TScriptInterpreter::CachedPrograms() {
 }
 
 void TScriptInterpreter::SetCancelFlag(const std::atomic<bool>* cancel) {
-    cancel_ = cancel ? std::function<bool()>([cancel] { return cancel->load(std::memory_order_relaxed); }) : nullptr;
+    cancelBool_ = cancel;
+    cancelInt_ = nullptr;
+    cancelByte_ = nullptr;
 }
 
 void TScriptInterpreter::SetCancelFlag(const std::atomic<int>* cancel) {
-    cancel_ =
-        cancel ? std::function<bool()>([cancel] { return cancel->load(std::memory_order_relaxed) != 0; }) : nullptr;
+    cancelBool_ = nullptr;
+    cancelInt_ = cancel;
+    cancelByte_ = nullptr;
 }
 
 void TScriptInterpreter::SetCancelFlag(const std::atomic<uint8_t>* cancel) {
-    cancel_ =
-        cancel ? std::function<bool()>([cancel] { return cancel->load(std::memory_order_relaxed) != 0; }) : nullptr;
+    cancelBool_ = nullptr;
+    cancelInt_ = nullptr;
+    cancelByte_ = cancel;
 }

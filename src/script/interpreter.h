@@ -46,8 +46,10 @@ private:
 
 // Bounds that keep a script from taking the program down with it.
 struct TScriptLimits {
-    uint64_t maxSteps = 50'000'000;     // loop iterations and calls
+    size_t maxSourceLength = 1u << 20;  // characters of one script (each token costs memory while parsing)
+    uint64_t maxSteps = 50'000'000;     // loop iterations and calls of the script's own routines
     int maxDepth = 200;                 // nested calls of the script's routines
+    size_t maxStackBytes = 512u << 10;  // machine stack a run may use (worker threads have 1 MB or more)
     size_t maxTextLength = 64u << 20;   // one text value
     uint64_t maxTextTotal = 1ull << 30; // text bytes a run may produce altogether
     int64_t maxMillis = 120'000;        // wall-clock time of one run, library calls included
@@ -80,7 +82,11 @@ public:
     void SetCancelFlag(const std::atomic<bool>* cancel);
     void SetCancelFlag(const std::atomic<int>* cancel);
     void SetCancelFlag(const std::atomic<uint8_t>* cancel);
-    bool CancelRequested() const { return cancel_ && cancel_(); }
+    bool CancelRequested() const {
+        return (cancelBool_ && cancelBool_->load(std::memory_order_relaxed)) ||
+               (cancelInt_ && cancelInt_->load(std::memory_order_relaxed) != 0) ||
+               (cancelByte_ && cancelByte_->load(std::memory_order_relaxed) != 0);
+    }
     void SetLimits(const TScriptLimits& limits) { limits_ = limits; }
     const TScriptLimits& Limits() const { return limits_; }
 
@@ -101,7 +107,9 @@ private:
     Variant result_;
     TScriptError lastError_;
     UnknownIdentifierHook hook_;
-    std::function<bool()> cancel_;
+    const std::atomic<bool>* cancelBool_ = nullptr;
+    const std::atomic<int>* cancelInt_ = nullptr;
+    const std::atomic<uint8_t>* cancelByte_ = nullptr;
     TScriptLimits limits_;
     std::vector<std::unique_ptr<TObject>> adopted_;
 };

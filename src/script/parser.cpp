@@ -3,6 +3,7 @@
 #include "core/encoding.h"
 
 #include <map>
+#include <optional>
 
 namespace script {
 
@@ -334,7 +335,10 @@ private:
                 break;
         }
         if (!at(Tok::kwBegin)) unexpected("'begin'");
+        int outerLoops = loopDepth_;
+        loopDepth_ = 0;
         r->body->body.push_back(statement());
+        loopDepth_ = outerLoops;
         expect(Tok::Semicolon);
         scopes_.pop_back();
         program_->routines.push_back(std::move(r));
@@ -401,13 +405,17 @@ private:
             auto s = std::make_unique<While>(pos);
             s->cond = expression();
             expect(Tok::kwDo);
+            ++loopDepth_;
             s->body = optionalStatement();
+            --loopDepth_;
             return s;
         }
         case Tok::kwRepeat: {
             next();
             auto s = std::make_unique<Repeat>(pos);
+            ++loopDepth_;
             statementList(s->body, false);
+            --loopDepth_;
             expect(Tok::kwUntil);
             s->cond = expression();
             return s;
@@ -426,7 +434,9 @@ private:
                 expect(Tok::kwTo);
             s->to = expression();
             expect(Tok::kwDo);
+            ++loopDepth_;
             s->body = optionalStatement();
+            --loopDepth_;
             return s;
         }
         case Tok::kwCase: {
@@ -599,66 +609,54 @@ private:
         }
     }
 
-    ExprPtr simpleExpression() {
-        ExprPtr left = term();
-        for (;;) {
-            int pos = cur().pos;
-            VarOp op;
-            switch (cur().kind) {
-            case Tok::Plus:
-                op = VarOp::Add;
-                break;
-            case Tok::Minus:
-                op = VarOp::Sub;
-                break;
-            case Tok::kwOr:
-                op = VarOp::Or;
-                break;
-            case Tok::kwXor:
-                op = VarOp::Xor;
-                break;
-            default:
-                return left;
-            }
-            next();
-            left = std::make_unique<Binary>(pos, op, std::move(left), term());
+    static std::optional<VarOp> additiveOp(Tok t) {
+        switch (t) {
+        case Tok::Plus:
+            return VarOp::Add;
+        case Tok::Minus:
+            return VarOp::Sub;
+        case Tok::kwOr:
+            return VarOp::Or;
+        case Tok::kwXor:
+            return VarOp::Xor;
+        default:
+            return std::nullopt;
         }
     }
 
-    ExprPtr term() {
-        ExprPtr left = factor();
-        for (;;) {
-            int pos = cur().pos;
-            VarOp op;
-            switch (cur().kind) {
-            case Tok::Star:
-                op = VarOp::Mul;
-                break;
-            case Tok::Slash:
-                op = VarOp::Div;
-                break;
-            case Tok::kwDiv:
-                op = VarOp::IntDiv;
-                break;
-            case Tok::kwMod:
-                op = VarOp::Mod;
-                break;
-            case Tok::kwAnd:
-                op = VarOp::And;
-                break;
-            case Tok::kwShl:
-                op = VarOp::Shl;
-                break;
-            case Tok::kwShr:
-                op = VarOp::Shr;
-                break;
-            default:
-                return left;
-            }
-            next();
-            left = std::make_unique<Binary>(pos, op, std::move(left), factor());
+    static std::optional<VarOp> multiplicativeOp(Tok t) {
+        switch (t) {
+        case Tok::Star:
+            return VarOp::Mul;
+        case Tok::Slash:
+            return VarOp::Div;
+        case Tok::kwDiv:
+            return VarOp::IntDiv;
+        case Tok::kwMod:
+            return VarOp::Mod;
+        case Tok::kwAnd:
+            return VarOp::And;
+        case Tok::kwShl:
+            return VarOp::Shl;
+        case Tok::kwShr:
+            return VarOp::Shr;
+        default:
+            return std::nullopt;
         }
     }
+
+    // One precedence level: operands joined by the level's operators, left to right.
+    ExprPtr binaryLevel(ExprPtr (Parser::*operand)(), std::optional<VarOp> (*opOf)(Tok)) {
+        ExprPtr left = (this->*operand)();
+        while (std::optional<VarOp> op = opOf(cur().kind)) {
+            int pos = next().pos;
+            left = std::make_unique<Binary>(pos, *op, std::move(left), (this->*operand)());
+        }
+        return left;
+    }
+
+    ExprPtr simpleExpression() { return binaryLevel(&Parser::term, &Parser::additiveOp); }
+    ExprPtr term() { return binaryLevel(&Parser::factor, &Parser::multiplicativeOp); }
 
     ExprPtr factor() {
         Nest nest(*this);
@@ -751,6 +749,13 @@ private:
         if (const TScriptEntry* c = registry_.FindConst(key); c && !at(Tok::LParen))
             return std::make_unique<ConstRef>(pos, c);
         if (const TScriptEntry* f = registry_.FindFunction(key)) return call(pos, n, f, nullptr);
+        if (uint16_t type = basicType(key); type != varVariant && at(Tok::LParen)) {
+            next();
+            std::vector<ExprPtr> args = arguments(Tok::RParen);
+            if (args.size() != 1) fail("A type cast takes one value", pos);
+            bool character = key == "CHAR" || key == "ANSICHAR";
+            return std::make_unique<Cast>(pos, type, std::move(args[0]), character);
+        }
         if (at(Tok::LParen)) return call(pos, n, nullptr, nullptr);
         return std::make_unique<ExternalRef>(pos, n);
     }
@@ -830,7 +835,7 @@ private:
     std::map<std::string, const Routine*> routines_;
     int depth_ = 0;
 
-    int loopDepth_ = 1; // break and continue are checked when they run
+    int loopDepth_ = 0; // loops around the statement being parsed, for break and continue
 };
 
 } // namespace

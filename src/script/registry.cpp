@@ -11,6 +11,11 @@ std::string key(std::string_view name) {
 
 } // namespace
 
+void TScriptRegistry::clearMemberCache() {
+    std::lock_guard lock(memberCacheMutex_);
+    memberCache_.clear();
+}
+
 int TScriptClass::Depth() const {
     int depth = 0;
     for (const TScriptClass* c = parent_; c; c = c->parent_)
@@ -24,6 +29,7 @@ TScriptRegistry::~TScriptRegistry() = default;
 TScriptClass& TScriptRegistry::AddClass(std::string_view unit, std::string_view name, std::string_view parent,
                                         TScriptClass::InstanceCheck check) {
     ++generation_;
+    clearMemberCache();
     if (auto it = classByName_.find(key(name)); it != classByName_.end()) return *it->second;
     const TScriptClass* parentClass = nullptr;
     if (!parent.empty()) parentClass = &classNamed(parent);
@@ -52,6 +58,7 @@ void TScriptRegistry::addMember(std::string_view cls, std::string_view name, TSc
     entry->call = std::move(call);
     owner.members_[{key(name), kind}] = std::move(entry);
     ++generation_;
+    clearMemberCache();
 }
 
 void TScriptRegistry::AddMethod(std::string_view cls, std::string_view name, std::vector<uint16_t> argTypes,
@@ -98,6 +105,7 @@ void TScriptRegistry::AddFunction(std::string_view unit, std::string_view name, 
     entry->call = std::move(call);
     functions_[key(name)] = std::move(entry);
     ++generation_;
+    clearMemberCache();
 }
 
 void TScriptRegistry::AddConst(std::string_view unit, std::string_view name, Variant value) {
@@ -109,6 +117,7 @@ void TScriptRegistry::AddConst(std::string_view unit, std::string_view name, Var
     entry->value = std::move(value);
     constants_[key(name)] = std::move(entry);
     ++generation_;
+    clearMemberCache();
 }
 
 const TScriptClass* TScriptRegistry::FindClass(std::string_view name) const {
@@ -134,6 +143,21 @@ const TScriptEntry* TScriptRegistry::FindMember(const TObject* obj, std::string_
 const TScriptEntry* TScriptRegistry::FindMemberByKey(const TObject* obj, const std::string& upperName,
                                                      TScriptEntryKind kind) const {
     if (!obj) return nullptr;
+    MemberKey key{std::type_index(typeid(*obj)), kind, upperName};
+    {
+        std::lock_guard lock(memberCacheMutex_);
+        if (auto it = memberCache_.find(key); it != memberCache_.end()) return it->second;
+    }
+    const TScriptEntry* found = searchMember(obj, upperName, kind);
+    std::lock_guard lock(memberCacheMutex_);
+    // Scripts choose the names, so the cache starts over rather than grow without end.
+    if (memberCache_.size() >= 4096) memberCache_.clear();
+    memberCache_.emplace(std::move(key), found);
+    return found;
+}
+
+const TScriptEntry* TScriptRegistry::searchMember(const TObject* obj, const std::string& upperName,
+                                                  TScriptEntryKind kind) const {
     const std::pair<std::string, TScriptEntryKind> k{upperName, kind};
     const TScriptEntry* best = nullptr;
     int bestDepth = -1;
@@ -148,6 +172,13 @@ const TScriptEntry* TScriptRegistry::FindMemberByKey(const TObject* obj, const s
             bestDepth = depth;
         }
     }
+    return best;
+}
+
+const TScriptClass* TScriptRegistry::FindClassOf(const TObject* obj) const {
+    const TScriptClass* best = nullptr;
+    for (const auto& cls : classes_)
+        if (cls->IsInstance(obj) && (!best || cls->Depth() >= best->Depth())) best = cls.get();
     return best;
 }
 

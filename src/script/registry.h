@@ -30,7 +30,8 @@
 // A callback receives the object it is called on (nullptr for free functions; the object is known to be an
 // instance of the class the member was registered for, or of a class derived from it), the arguments as
 // variants (already evaluated, in order, exactly as many as registered types) and a place for the result
-// (empty on entry). It reports a failure by throwing: the exception's what() becomes the script error's
+// (empty on entry). Only var arguments may be changed: the others can be a caller's variable lent to the
+// call. It reports a failure by throwing: the exception's what() becomes the script error's
 // description. Argument type codes are those of the variant: 0 any, 3 integer, 5 double, 11 boolean,
 // 12 variant, 256 text; varByRef (16384) marks a var argument. The interpreter passes the values as they are;
 // the callback converts them.
@@ -47,10 +48,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 using TScriptCallback = std::function<void(TObject* self, std::span<Variant> args, Variant& result)>;
@@ -164,6 +168,9 @@ public:
     // The same with the name already in upper case (AnsiUpperCase), as the interpreter keeps it.
     const TScriptEntry* FindMemberByKey(const TObject* obj, const std::string& upperName, TScriptEntryKind kind) const;
 
+    // The most derived registered class the object belongs to, nullptr for none.
+    const TScriptClass* FindClassOf(const TObject* obj) const;
+
     // Bumped by every registration, so that caches of look-ups can tell when they are stale.
     uint64_t Generation() const { return generation_; }
 
@@ -172,7 +179,24 @@ private:
     void addMember(std::string_view cls, std::string_view name, TScriptEntryKind kind, std::vector<uint16_t> argTypes,
                    uint16_t resultType, TScriptCallback call);
 
+    struct MemberKey {
+        std::type_index type;
+        TScriptEntryKind kind;
+        std::string name;
+        bool operator==(const MemberKey&) const = default;
+    };
+    struct MemberKeyHash {
+        size_t operator()(const MemberKey& k) const {
+            return k.type.hash_code() ^ (std::hash<std::string>()(k.name) * 31 + static_cast<size_t>(k.kind));
+        }
+    };
+    void clearMemberCache();
+    const TScriptEntry* searchMember(const TObject* obj, const std::string& upperName, TScriptEntryKind kind) const;
+
     std::vector<std::unique_ptr<TScriptClass>> classes_;
+    // Look-ups by the object's dynamic type; emptied by every registration.
+    mutable std::mutex memberCacheMutex_;
+    mutable std::unordered_map<MemberKey, const TScriptEntry*, MemberKeyHash> memberCache_;
     std::map<std::string, TScriptClass*> classByName_;
     std::map<std::string, std::unique_ptr<TScriptEntry>> functions_;
     std::map<std::string, std::unique_ptr<TScriptEntry>> constants_;

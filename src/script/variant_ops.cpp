@@ -82,14 +82,27 @@ double floatOperand(const Variant& v) {
     return v.asDouble();
 }
 
+// 64-bit arithmetic that reports overflow instead of wrapping (written out: not every compiler has builtins).
 bool checkedIntOp(VarOp op, int64_t x, int64_t y, int64_t& r) {
     switch (op) {
     case VarOp::Add:
-        return !__builtin_add_overflow(x, y, &r);
+        if ((y > 0 && x > INT64_MAX - y) || (y < 0 && x < INT64_MIN - y)) return false;
+        r = x + y;
+        return true;
     case VarOp::Sub:
-        return !__builtin_sub_overflow(x, y, &r);
+        if ((y < 0 && x > INT64_MAX + y) || (y > 0 && x < INT64_MIN + y)) return false;
+        r = x - y;
+        return true;
     case VarOp::Mul:
-        return !__builtin_mul_overflow(x, y, &r);
+        if (x == 0 || y == 0) {
+            r = 0;
+            return true;
+        }
+        if ((x == -1 && y == INT64_MIN) || (y == -1 && x == INT64_MIN)) return false;
+        if (x > 0 ? (y > 0 ? x > INT64_MAX / y : y < INT64_MIN / x) : (y > 0 ? x < INT64_MIN / y : x < INT64_MAX / y))
+            return false;
+        r = x * y;
+        return true;
     default:
         return false;
     }
@@ -267,11 +280,31 @@ int VarCompareValues(const Variant& a, const Variant& b) {
     if (ka == Kind::Null && kb == Kind::Empty) return 1;
     if (ka == Kind::Null || kb == Kind::Null) return ka == kb ? 0 : ka == Kind::Null ? -1 : 1;
     if (ka == Kind::Empty || kb == Kind::Empty) {
+        // Empty reads as '' beside a text, 0 beside a number, False beside a boolean and nil beside an
+        // object, so that SMS['Missing'] = '' holds.
         if (ka == kb) return 0;
-        // An empty value only equals a missing object reference.
-        if (ka == Kind::Object && !a.rawObject()) return 0;
-        if (kb == Kind::Object && !b.rawObject()) return 0;
-        return ka == Kind::Empty ? -1 : 1;
+        const Variant& other = ka == Kind::Empty ? b : a;
+        int flip = ka == Kind::Empty ? 1 : -1;
+        Variant stand;
+        switch (kindOf(other)) {
+        case Kind::Text:
+            stand = Variant(std::string());
+            break;
+        case Kind::Bool:
+            stand = Variant(false);
+            break;
+        case Kind::Object:
+            if (!other.rawObject()) return 0;
+            return -flip;
+        case Kind::Int:
+        case Kind::Float:
+        case Kind::Date:
+            stand = Variant(static_cast<int32_t>(0));
+            break;
+        default:
+            return -flip;
+        }
+        return flip * VarCompareValues(stand, other);
     }
     if (ka == Kind::Object || kb == Kind::Object) {
         if (ka != kb)

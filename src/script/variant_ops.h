@@ -21,5 +21,6 @@ Variant VarBinaryOp(VarOp op, const Variant& a, const Variant& b);
 Variant VarNot(const Variant& a);
 Variant VarNegate(const Variant& a);
 bool VarCompareOp(VarCmp op, const Variant& a, const Variant& b);
-// -1, 0 or 1; empty sorts first, then null, then every value.
+// -1, 0 or 1. Null sorts before every value (empty before null); otherwise empty reads as '', 0, False or nil
+// beside a text, number, boolean or object.
 int VarCompareValues(const Variant& a, const Variant& b);

@@ -67,6 +67,14 @@ TEST_F(CliEval, ErrorsShowTheMessageAndTheLine) {
     EXPECT_NE(run.err.find("  Result := x + Nobody\n                  ^"), std::string::npos) << run.err;
 }
 
+TEST_F(CliEval, HelpExplainsTheOptionsAndALiteralCanFollowDashes) {
+    ProgramRun help = eval({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--var NAME=VALUE"), std::string::npos);
+    ProgramRun literal = eval({"--", "--help"});
+    EXPECT_EQ(literal.out, "--help\n");
+}
+
 TEST_F(CliEval, BadArgumentsAreUsageErrors) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {}, {"--var", "novalue", "1"}, {"--html"}, {"--html", "/nonexistent/page.html", "1"}, {"a", "b"}}) {

@@ -57,6 +57,7 @@ void registerTestVocabulary() {
                   [](TObject*, std::span<Variant> a, Variant&) { std::swap(a[0], a[1]); });
     r.AddFunction("Test", "TestFail", {varString}, varEmpty,
                   [](TObject*, std::span<Variant> a, Variant&) { throw EScriptError(a[0].asString()); });
+    r.AddFunction("Test", "TestThrowsAnything", {}, varEmpty, [](TObject*, std::span<Variant>, Variant&) { throw 42; });
     r.AddFunction("Test", "TestNull", {}, varVariant,
                   [](TObject*, std::span<Variant>, Variant& res) { res = Variant::Null(); });
     r.AddFunction("Test", "TestLen", {varString}, varInteger, [](TObject*, std::span<Variant> a, Variant& res) {
@@ -132,6 +133,10 @@ TEST_F(ScriptTest, LiteralsAndOperatorsFollowPascalRules) {
         {"'1' + '2'", "12"},
         {"1/3", "0,333333333333333"},
         {"2147483647 + 1", "2147483648"},
+        {"9223372036854775807 + 1", "9,22337203685478E18"},
+        {"-9223372036854775807 - 2", "-9,22337203685478E18"},
+        {"4294967296 * 4294967296", "1,84467440737096E19"},
+        {"-4294967296 * 2147483647", "-9223372032559808512"},
         {"'b' > 'a'", "True"},
         {"'10' > 9", "True"},
         {"True = -1", "True"},
@@ -139,6 +144,11 @@ TEST_F(ScriptTest, LiteralsAndOperatorsFollowPascalRules) {
         {"TestConst + 1", "43"},
         {"TESTCONST", "42"},
         {"'abc'[2]", "b"},
+        {"Integer('41') + 1", "42"},
+        {"string(4) + '2'", "42"},
+        {"Boolean(1)", "True"},
+        {"Char(65) + Char('b')", "Ab"},
+        {"Double('2,5') * 2", "5"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(text(c.script), c.expected) << c.script;
@@ -169,6 +179,10 @@ TEST_F(ScriptTest, StatementsAndResult) {
         {"function Sq(x: Integer): Integer; begin Result := x * x end; begin Sq(Sq(3)) end", "81"},
         {"function F(n: Integer): Integer; begin if n <= 1 then F := 1 else F := n * F(n - 1) end; F(10)", "3628800"},
         {"procedure P(var s: string); begin s := s + '!' end; var t: string; begin t := 'hi'; P(t); t end", "hi!"},
+        {"function One(x: Integer): Integer; begin Result := 1 end;"
+         "procedure Two(var a, b: Variant); begin a := 'A'; b := 'B' end;"
+         "var arr: array[0..2] of Variant; v: Variant; begin Two(arr[One(0)], v); arr[1] + v end",
+         "AB"},
         {"var a, b: Variant; begin a := 1; b := 'two'; TestSwap(a, b); a + '/' + IntToStrX(b) end", "error"},
         {"var a, b: Variant; begin a := 'one'; b := 'two'; TestSwap(a, b); a + '/' + b end", "two/one"},
         {"try TestFail('boom'); 'not here' except 'caught' end", "caught"},
@@ -176,6 +190,15 @@ TEST_F(ScriptTest, StatementsAndResult) {
         {"{ comment } (* another *) 1 // trailing", "1"},
         {"program p; begin Result := 3 end.", "3"},
         {"const N = 4; N * 2", "8"},
+        {"var i, n: Variant; begin n := 0; for i := 9223372036854775806 to 9223372036854775807 do n := n + 1; n end",
+         "2"},
+        {"var i, n: Integer; begin n := 0; for i := 5 to 1 do n := n + 1; n end", "0"},
+        // A variable lent to a call is back afterwards, also when it is passed twice or the call fails.
+        {"var s: string; begin s := 'abcdef'; TestLen(s) + TestLen(s + s) + Length(s) end", "24"},
+        {"var s: string; begin s := 'xyz'; TestRepeat(s, TestLen(s)) + s end", "xyzxyzxyzxyz"},
+        {"var s: string; begin s := 'boom'; try TestFail(s) except end; s end", "boom"},
+        {"Result := 1; Inc(Result); 7", "2"},
+        {"var a, b: Variant; begin a := 'x'; TestSwap(Result, a); 'last' end", "x"},
     };
     for (const auto& c : cases) {
         if (std::string(c.expected) == "error") {
@@ -227,9 +250,13 @@ TEST_F(ScriptTest, ErrorsCarryDescriptionAndPosition) {
     EXPECT_EQ(error("1 + TestFail('bad input')"), prefix + "bad input): 5");
     EXPECT_EQ(error("'abc' + 1"), prefix + "Could not convert variant of type (String) into type (Double)): 7");
     EXPECT_EQ(error("1 div 0"), prefix + "Division by zero): 3");
-    EXPECT_EQ(error("Obj.Missing"), prefix + "Unknown member 'Missing'): 5");
+    EXPECT_EQ(error("1e300 div 2"), prefix + "Could not convert variant of type (Double) into type (Int64)): 7");
+    EXPECT_EQ(error("Obj.Missing"), prefix + "Unknown member 'Missing' of TTestObj): 5");
     EXPECT_EQ(error("TestLen('a', 'b')"), prefix + "Too many actual parameters for 'TestLen'): 1");
     EXPECT_EQ(error("begin x := 1"), prefix + "'end' expected but end of script found): 13");
+    EXPECT_EQ(error("if True then break"), prefix + "Break outside a loop): 14");
+    EXPECT_EQ(error("Child.Nothing := 1"), prefix + "'Nothing' of TTestChild cannot be assigned to): 7");
+    EXPECT_EQ(error("1; TestThrowsAnything"), prefix + "Unexpected failure in a library call): 4");
     // The evaluator keeps working after a failure.
     EXPECT_EQ(text("2+2"), "4");
 }
@@ -333,6 +360,7 @@ TEST_F(ScriptTest, RandomInputNeverCrashes) {
         } catch (const EEvalException&) {
         }
     }
+    EXPECT_NE(error(std::string(2 << 20, ' ') + "1").find("Script too long"), std::string::npos);
     std::string deep(5000, '(');
     EXPECT_NE(error(deep + "1" + std::string(5000, ')')).find("nested too deeply"), std::string::npos);
 }

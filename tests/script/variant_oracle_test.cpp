@@ -32,14 +32,18 @@ std::vector<OracleCase> loadOracle() {
 }
 
 // Where our scripts deliberately part from fpc. fpc lets an empty operand swallow arithmetic and logic
-// (E + 1 is empty); here, as in Delphi, empty counts as 0 or '' (EmptyCountsAsZeroOrEmptyText guards that).
-// fpc's word size for shifts of a text by a boolean is an accident of its implementation.
+// (E + 1 is empty) and sorts it before every value (E = '' is false); here empty reads as '', 0 or False, as
+// Delphi's arithmetic has it, so that SMS['Missing'] = '' holds (EmptyCountsAsZeroOrEmptyText guards these
+// rules). fpc's word size for shifts of a text by a boolean is an accident of its implementation. Spaces
+// around a number in a text are accepted here, as Delphi's fallback to the system's conversion accepts them.
 bool knownDifference(const OracleCase& c) {
-    static const std::set<std::string> cases = {"'1' shl True", "True shr '1'", "True shr '2'"};
+    static const std::set<std::string> cases = {"'1' shl True", "True shr '1'", "True shr '2'",
+                                                "' 12 ' + 0",   "' 12 ' div 1", "' 12 ' = 12"};
     if (cases.count(c.script)) return true;
     static const std::regex emptyOperand(R"(^(E [^ ]+ .*|.* [^ ]+ E|not E|-E)$)");
-    static const std::regex comparison(R"( (=|<>|<|>|<=|>=) )");
-    return c.type == "0" && std::regex_match(c.script, emptyOperand) && !std::regex_search(c.script, comparison);
+    // Empty against empty or null compares as fpc does.
+    static const std::regex emptyOrNullOnly(R"(^(E|Null) (=|<>|<|>|<=|>=) (E|Null)$)");
+    return std::regex_match(c.script, emptyOperand) && !std::regex_match(c.script, emptyOrNullOnly);
 }
 
 // Type codes compared by family: the platform keeps small integers in the smallest integer type.
@@ -98,8 +102,10 @@ TEST(VariantOracle, EmptyCountsAsZeroOrEmptyText) {
     EnsureScriptLibraryRegistered();
     TScriptInterpreter program(ScriptRegistry());
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"E + 1", "1"},     {"1 - E", "1"}, {"E * 5", "0"}, {"E + 'abc'", "abc"},    {"'abc' + E", "abc"},
-        {"E + 2.5", "2,5"}, {"E + E", ""},  {"-E", "0"},    {"E and True", "False"}, {"E or 4", "4"},
+        {"E + 1", "1"},     {"1 - E", "1"},      {"E * 5", "0"},      {"E + 'abc'", "abc"},    {"'abc' + E", "abc"},
+        {"E + 2.5", "2,5"}, {"E + E", ""},       {"-E", "0"},         {"E and True", "False"}, {"E or 4", "4"},
+        {"E = ''", "True"}, {"'' = E", "True"},  {"E = 0", "True"},   {"E = False", "True"},   {"E < 1", "True"},
+        {"E > -7", "True"}, {"E < 'a'", "True"}, {"E = nil", "True"}, {"E = 'x'", "False"},    {"E < Null", "True"},
     };
     for (const auto& [script, expected] : cases) {
         program.SetSource("var E: Variant; begin Result := " + script + " end");

@@ -99,10 +99,51 @@ begin
   Line(Script, V);
 end;
 
+procedure TextToNumber(const S: string);
+var
+  V: Variant;
+  Spelled: string;
+begin
+  V := S;
+  Spelled := '''' + S + '''';
+  try
+    Line(Spelled + ' + 0', V + 0);
+  except
+    on E: Exception do Failed(Spelled + ' + 0', E);
+  end;
+  try
+    Line(Spelled + ' div 1', V div 1);
+  except
+    on E: Exception do Failed(Spelled + ' div 1', E);
+  end;
+  try
+    Line(Spelled + ' = 12', V = 12);
+  except
+    on E: Exception do Failed(Spelled + ' = 12', E);
+  end;
+end;
+
 procedure Conversions;
 var
   One, Three: Double;
 begin
+  TextToNumber('12');
+  TextToNumber(' 12 ');
+  TextToNumber('-12');
+  TextToNumber('+12');
+  TextToNumber('12,5');
+  TextToNumber('12.5');
+  TextToNumber('1e3');
+  TextToNumber('1,5E-2');
+  TextToNumber('$1F');
+  TextToNumber('0x1F');
+  TextToNumber('1 000');
+  TextToNumber(',5');
+  TextToNumber('5,');
+  TextToNumber(' ');
+  TextToNumber('12a');
+  TextToNumber('9223372036854775807');
+  TextToNumber('99999999999999999999');
   One := 1;
   Three := 3;
   Real('1/3', One / Three);
