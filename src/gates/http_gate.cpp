@@ -60,6 +60,7 @@ THTTPGate::THTTPGate(const std::string& name) : THTTPGate(name, NetworkSettingsF
 THTTPGate::THTTPGate(const std::string& name, const TNetworkSettings& network, int timeoutMs) : TGateSender(name) {
     LoadDefinition();
     Evaluator = std::make_unique<TEvalutor>();
+    Evaluator->SetCancelFlag(&scriptCancel_);
     Session = std::make_unique<TMyHTTPSend>(network, timeoutMs);
     Session->Protocol = "1.1";
     Session->UserAgent = GateUserAgent;
@@ -108,6 +109,7 @@ void THTTPGate::SetMessage(TPropList* message) {
 
 void THTTPGate::Cancel() {
     TGateSender::Cancel();
+    scriptCancel_ = true;
     Session->Abort();
 }
 
@@ -291,7 +293,11 @@ bool THTTPGate::Init() {
     // A retry starts with a usable session; Cancel sets State before it aborts, so a cancel that comes
     // meanwhile is not lost.
     Session->ClearAbort();
-    if (IsCancelled()) Session->Abort();
+    scriptCancel_ = false;
+    if (IsCancelled()) {
+        Session->Abort();
+        scriptCancel_ = true;
+    }
     Stored->Clear();
     SetError(geNone, {});
     try {

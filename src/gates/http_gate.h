@@ -3,6 +3,7 @@
 #include "gates/gate_sender.h"
 #include "gates/http_session.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,7 +40,8 @@ public:
     bool SendMessage() override;
     bool CheckDelivery() override;
     void Finish() override;
-    // Also stops a request that is running, so that a cancel does not wait for the request's time-out.
+    // Also stops a request that is running, so that a cancel does not wait for the request's time-out, and a
+    // script that is running, at its next loop step.
     void Cancel() override;
 
     // The three kinds of form submission: the send, the multimedia upload, the delivery check by POST.
@@ -78,6 +80,8 @@ public:
     std::unique_ptr<TPropList> Cookies;
 
 private:
+    // Read by the running script at every loop step; set by Cancel from the user-interface thread.
+    std::atomic<bool> scriptCancel_{false};
     // Turns an exception that left a stage's work into the error pair (an expression error keeps its 30).
     void StageFailed();
     // Sets 10 from the session's socket error and returns true when there is one.

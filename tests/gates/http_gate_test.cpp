@@ -213,6 +213,18 @@ TEST_F(HttpGateTest, CancelStopsARequestThatHangs) {
     EXPECT_EQ(gate->ErrorCode, 10);
 }
 
+TEST_F(HttpGateTest, CancelStopsAScriptThatLoops) {
+    auto gate = Open("OpEndless", &sms);
+    std::thread worker([&] { gate->Init(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Clock::time_point cancelledAt = Clock::now();
+    gate->Cancel();
+    worker.join();
+    EXPECT_LT(Clock::now() - cancelledAt, std::chrono::seconds(5));
+    EXPECT_EQ(gate->ErrorCode, 30);
+    EXPECT_TRUE(gate->IsCancelled());
+}
+
 TEST_F(HttpGateTest, MultimediaUploadGoesFirstAsMultipartAndFeedsTheSend) {
     const std::string png = OperatorSite::CaptchaPng();
     TMMSContentData attachment;
