@@ -6,9 +6,32 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ScriptLib {
+
+// A text argument read in place: a value that already is text is not copied (a 100 KB page passed to
+// StrBetween would otherwise be copied on every call); any other value is converted once.
+class ArgText {
+public:
+    explicit ArgText(const Variant& v) {
+        if (v.isString()) {
+            view_ = v.stringRef();
+        } else {
+            own_ = v.asString();
+            view_ = own_;
+        }
+    }
+    ArgText(const ArgText&) = delete;
+    ArgText& operator=(const ArgText&) = delete;
+    operator std::string_view() const { return view_; }
+    std::string_view view() const { return view_; }
+
+private:
+    std::string own_;
+    std::string_view view_;
+};
 
 // An integer argument; values beyond the 32-bit range are clamped so that positions and counts stay sane.
 int ArgInt(const Variant& v);

@@ -58,6 +58,7 @@ void SetTextLength(std::string& s, int64_t length) {
 } // namespace ScriptLib
 
 using ScriptLib::ArgInt;
+using ScriptLib::ArgText;
 
 namespace {
 
@@ -67,7 +68,7 @@ using TextFn1 = std::string (*)(std::string_view);
 
 void addText1(TScriptRegistry& r, const char* name, TextFn1 fn) {
     r.AddFunction(kUnit, name, {varString}, varString,
-                  [fn](TObject*, std::span<Variant> a, Variant& result) { result = fn(a[0].asString()); });
+                  [fn](TObject*, std::span<Variant> a, Variant& result) { result = fn(ScriptLib::ArgText(a[0])); });
 }
 
 std::string upperCase(std::string_view s) {
@@ -105,7 +106,7 @@ int64_t lengthOf(const Variant& v) {
         if (!data || data->bounds.size() != 1) throw EScriptError("Sorry, for one-dimensional arrays only");
         return int64_t{data->bounds[0].second} - data->bounds[0].first + 1;
     }
-    return static_cast<int64_t>(v.asString().size());
+    return static_cast<int64_t>(v.isString() ? v.stringRef().size() : v.asString().size());
 }
 
 } // namespace
@@ -126,7 +127,7 @@ void RegisterTextFunctions(TScriptRegistry& r) {
     });
     r.AddFunction(kUnit, "Copy", {varString, varInteger, varInteger}, varString,
                   [](TObject*, std::span<Variant> a, Variant& result) {
-                      result = Copy(a[0].asString(), ArgInt(a[1]), ArgInt(a[2]));
+                      result = Copy(ArgText(a[0]), ArgInt(a[1]), ArgInt(a[2]));
                   });
     r.AddFunction(kUnit, "Delete", {varString | varByRef, varInteger, varInteger}, varString,
                   [](TObject*, std::span<Variant> a, Variant& result) {
@@ -145,41 +146,41 @@ void RegisterTextFunctions(TScriptRegistry& r) {
                       a[1] = s;
                       result = std::move(s);
                   });
-    r.AddFunction(kUnit, "Pos", {varString, varString}, varInteger,
-                  [](TObject*, std::span<Variant> a, Variant& result) {
-                      result = int32_t{Pos(a[0].asString(), a[1].asString())};
-                  });
+    r.AddFunction(
+        kUnit, "Pos", {varString, varString}, varInteger,
+        [](TObject*, std::span<Variant> a, Variant& result) { result = int32_t{Pos(ArgText(a[0]), ArgText(a[1]))}; });
     r.AddFunction(kUnit, "PosEx", {varString, varString, varInteger}, varInteger,
                   [](TObject*, std::span<Variant> a, Variant& result) {
-                      result = int32_t{PosEx(a[0].asString(), a[1].asString(), ArgInt(a[2]))};
+                      result = int32_t{PosEx(ArgText(a[0]), ArgText(a[1]), ArgInt(a[2]))};
                   });
     r.AddFunction(kUnit, "LastPos", {varString, varString}, varInteger,
                   [](TObject*, std::span<Variant> a, Variant& result) {
-                      result = int32_t{LastPos(a[0].asString(), a[1].asString())};
+                      result = int32_t{LastPos(ArgText(a[0]), ArgText(a[1]))};
                   });
     r.AddFunction(kUnit, "LastPosEx", {varString, varString, varInteger}, varInteger,
                   [](TObject*, std::span<Variant> a, Variant& result) {
-                      result = int32_t{LastPosEx(a[0].asString(), a[1].asString(), ArgInt(a[2]))};
+                      result = int32_t{LastPosEx(ArgText(a[0]), ArgText(a[1]), ArgInt(a[2]))};
                   });
     r.AddFunction(kUnit, "StrBetween", {varString, varString, varString}, varString,
                   [](TObject*, std::span<Variant> a, Variant& result) {
-                      result = StrBetween(a[0].asString(), a[1].asString(), a[2].asString());
+                      result = StrBetween(ArgText(a[0]), ArgText(a[1]), ArgText(a[2]));
                   });
     r.AddFunction(kUnit, "StrBetweenRev", {varString, varString, varString}, varString,
                   [](TObject*, std::span<Variant> a, Variant& result) {
-                      result = StrBetweenRev(a[0].asString(), a[1].asString(), a[2].asString());
+                      result = StrBetweenRev(ArgText(a[0]), ArgText(a[1]), ArgText(a[2]));
                   });
     r.AddFunction(kUnit, "RegExp", {varString, varString, varInteger}, varString,
                   [](TObject*, std::span<Variant> a, Variant& result) {
-                      result = RegExp(a[0].asString(), a[1].asString(), ArgInt(a[2]));
+                      result = RegExp(ArgText(a[0]), ArgText(a[1]), ArgInt(a[2]));
                   });
     r.AddFunction(kUnit, "SameStr", {varString, varString}, varBoolean,
                   [](TObject*, std::span<Variant> a, Variant& result) {
-                      result = ScriptLib::SameStr(a[0].asString(), a[1].asString());
+                      result = ScriptLib::SameStr(ArgText(a[0]), ArgText(a[1]));
                   });
     r.AddFunction(kUnit, "ReplaceStr", {varString, varString, varString}, varString,
                   [](TObject*, std::span<Variant> a, Variant& result) {
-                      std::string s = a[0].asString(), from = a[1].asString(), to = a[2].asString();
+                      ArgText text(a[0]), fromArg(a[1]), toArg(a[2]);
+                      std::string_view s = text, from = fromArg, to = toArg;
                       // Each occurrence may grow the text by the difference of the two lengths.
                       if (to.size() > from.size() && !from.empty() &&
                           s.size() / from.size() * (to.size() - from.size()) + s.size() > ScriptLib::MaxTextLength())
@@ -188,16 +189,16 @@ void RegisterTextFunctions(TScriptRegistry& r) {
                   });
     r.AddFunction(kUnit, "Format", {varString, varVariant}, varString,
                   [](TObject*, std::span<Variant> a, Variant& result) {
-                      result = Format(a[0].asString(), ScriptLib::ArgValues(a[1]));
+                      result = Format(ArgText(a[0]), ScriptLib::ArgValues(a[1]));
                   });
     r.AddFunction(kUnit, "isAscii", {varString}, varBoolean,
-                  [](TObject*, std::span<Variant> a, Variant& result) { result = isAscii(a[0].asString()); });
+                  [](TObject*, std::span<Variant> a, Variant& result) { result = isAscii(ArgText(a[0])); });
     r.AddFunction(kUnit, "RandomString", {varString, varInteger}, varString,
                   [](TObject*, std::span<Variant> a, Variant& result) {
                       int length = ArgInt(a[1]);
                       if (length > 0 && static_cast<size_t>(length) > ScriptLib::MaxTextLength())
                           throw EScriptError("The text grows beyond the allowed length");
-                      result = RandomString(a[0].asString(), length);
+                      result = RandomString(ArgText(a[0]), length);
                   });
     r.AddFunction(kUnit, "Assigned", {varAny}, varBoolean, [](TObject*, std::span<Variant> a, Variant& result) {
         result = a[0].isObject() && a[0].rawObject() != nullptr;
@@ -207,22 +208,22 @@ void RegisterTextFunctions(TScriptRegistry& r) {
 
     r.AddFunction(kUnit, "EncodeFormElemEx", {varString, varString}, varString,
                   [](TObject*, std::span<Variant> a, Variant& result) {
-                      result = EncodeFormElemEx(a[0].asString(), a[1].asString());
+                      result = EncodeFormElemEx(ArgText(a[0]), ArgText(a[1]));
                   });
     r.AddFunction(kUnit, "ConvertToEncoding", {varString, varString}, varString,
                   [](TObject*, std::span<Variant> a, Variant& result) {
-                      result = ConvertToEncoding(a[0].asString(), a[1].asString());
+                      result = ConvertToEncoding(ArgText(a[0]), ArgText(a[1]));
                   });
     r.AddFunction(kUnit, "ConvertAndEncodeFormElem", {varString, varString}, varString,
                   [](TObject*, std::span<Variant> a, Variant& result) {
-                      result = ConvertAndEncodeFormElem(a[0].asString(), a[1].asString());
+                      result = ConvertAndEncodeFormElem(ArgText(a[0]), ArgText(a[1]));
                   });
     r.AddFunction(kUnit, "ConvertAndEncodeFormElemEx", {varString, varString, varString}, varString,
                   [](TObject*, std::span<Variant> a, Variant& result) {
-                      result = ConvertAndEncodeFormElemEx(a[0].asString(), a[1].asString(), a[2].asString());
+                      result = ConvertAndEncodeFormElemEx(ArgText(a[0]), ArgText(a[1]), ArgText(a[2]));
                   });
     r.AddFunction(kUnit, "ExtractPhonePart", {varString, varString, varInteger}, varString,
                   [](TObject*, std::span<Variant> a, Variant& result) {
-                      result = ExtractPhonePart(a[0].asString(), a[1].asString(), ArgInt(a[2]));
+                      result = ExtractPhonePart(ArgText(a[0]), ArgText(a[1]), ArgInt(a[2]));
                   });
 }

@@ -14,6 +14,7 @@
 namespace {
 
 using ScriptLib::ArgInt;
+using ScriptLib::ArgText;
 using Args = std::span<Variant>;
 
 const char* const Unit = "Dummy";
@@ -43,29 +44,28 @@ void registerText(TScriptRegistry& r) {
     r.AddClass<TText>(Unit, "TText");
     r.AddGet("TText", "Text", varString, [](TObject* obj, Args, Variant& result) { result = self<TText>(obj).Text(); });
     r.AddMethod("TText", "ExistsStr", {varString}, varBoolean, [](TObject* obj, Args args, Variant& result) {
-        result = self<TText>(obj).ExistsStr(args[0].asString());
+        result = self<TText>(obj).ExistsStr(ArgText(args[0]));
     });
     r.AddMethod("TText", "RegExp", {varString, varInteger}, varString, [](TObject* obj, Args args, Variant& result) {
-        result = self<TText>(obj).RegExp(args[0].asString(), ArgInt(args[1]));
+        result = self<TText>(obj).RegExp(ArgText(args[0]), ArgInt(args[1]));
     });
     r.AddMethod("TText", "Pos", {varString}, varInteger,
-                [](TObject* obj, Args args, Variant& result) { result = self<TText>(obj).Pos(args[0].asString()); });
+                [](TObject* obj, Args args, Variant& result) { result = self<TText>(obj).Pos(ArgText(args[0])); });
     r.AddMethod("TText", "PosEx", {varString, varInteger}, varInteger, [](TObject* obj, Args args, Variant& result) {
-        result = self<TText>(obj).PosEx(args[0].asString(), ArgInt(args[1]));
+        result = self<TText>(obj).PosEx(ArgText(args[0]), ArgInt(args[1]));
     });
-    r.AddMethod("TText", "LastPos", {varString}, varInteger, [](TObject* obj, Args args, Variant& result) {
-        result = self<TText>(obj).LastPos(args[0].asString());
-    });
+    r.AddMethod("TText", "LastPos", {varString}, varInteger,
+                [](TObject* obj, Args args, Variant& result) { result = self<TText>(obj).LastPos(ArgText(args[0])); });
     r.AddMethod("TText", "LastPosEx", {varString, varInteger}, varInteger,
                 [](TObject* obj, Args args, Variant& result) {
-                    result = self<TText>(obj).LastPosEx(args[0].asString(), ArgInt(args[1]));
+                    result = self<TText>(obj).LastPosEx(ArgText(args[0]), ArgInt(args[1]));
                 });
     r.AddMethod("TText", "StrBetween", {varString, varString}, varString, [](TObject* obj, Args args, Variant& result) {
-        result = self<TText>(obj).StrBetween(args[0].asString(), args[1].asString());
+        result = self<TText>(obj).StrBetween(ArgText(args[0]), ArgText(args[1]));
     });
     r.AddMethod("TText", "StrBetweenRev", {varString, varString}, varString,
                 [](TObject* obj, Args args, Variant& result) {
-                    result = self<TText>(obj).StrBetweenRev(args[0].asString(), args[1].asString());
+                    result = self<TText>(obj).StrBetweenRev(ArgText(args[0]), ArgText(args[1]));
                 });
 }
 
@@ -80,16 +80,16 @@ void registerPostData(TScriptRegistry& r) {
     r.AddClass<TPostData>(Unit, "TPostData");
     r.AddMethod("TPostData", "Clear", {}, varEmpty, [](TObject* obj, Args, Variant&) { self<TPostData>(obj).Clear(); });
     r.AddMethod("TPostData", "Add", {varString, varString}, varEmpty,
-                [](TObject* obj, Args args, Variant&) { scriptPost(obj).Add(args[0].asString(), args[1].asString()); });
+                [](TObject* obj, Args args, Variant&) { scriptPost(obj).Add(ArgText(args[0]), ArgText(args[1])); });
     r.AddMethod("TPostData", "AddData", {varString, varObject}, varEmpty, [](TObject* obj, Args args, Variant&) {
         TObject* attachment = args[1].asObject();
         auto* record = dynamic_cast<TPropList*>(attachment);
         if (attachment && !record)
             throw EScriptError("PostData.AddData: the second argument must be an attachment record");
-        scriptPost(obj).AddData(args[0].asString(), record);
+        scriptPost(obj).AddData(ArgText(args[0]), record);
     });
     r.AddMethod("TPostData", "AddRawData", {varString}, varEmpty,
-                [](TObject* obj, Args args, Variant&) { scriptPost(obj).AddRawData(args[0].asString()); });
+                [](TObject* obj, Args args, Variant&) { scriptPost(obj).AddRawData(ArgText(args[0])); });
     r.AddMethod("TPostData", "Text", {}, varString,
                 [](TObject* obj, Args, Variant& result) { result = scriptPost(obj).Text(); });
     r.AddMethod("TPostData", "Data", {}, varObject,
@@ -144,7 +144,7 @@ void registerImageProccess(TScriptRegistry& r) {
                 });
     r.AddMethod("TImageProccess", "TextOut", {varInteger, varInteger, varString}, varEmpty,
                 [](TObject* obj, Args args, Variant&) {
-                    self<TImageProccess>(obj).TextOut(ArgInt(args[0]), ArgInt(args[1]), args[2].asString());
+                    self<TImageProccess>(obj).TextOut(ArgInt(args[0]), ArgInt(args[1]), ArgText(args[2]));
                 });
 }
 
