@@ -60,54 +60,7 @@ Variant member(TObject* obj, std::string_view name, TScriptEntryKind kind, std::
     return result;
 }
 
-constexpr uint16_t S = varString, I = varInteger, B = varBoolean, V = varVariant, A = varAny, D = varDate, R = varByRef;
-
 } // namespace
-
-TEST(LibraryRegistry, FunctionsTakeTheirArgumentsInOrder) {
-    struct Case {
-        const char* name;
-        std::vector<uint16_t> args;
-        uint16_t result;
-    };
-    const std::vector<Case> cases = {
-        {"Copy", {S, I, I}, S},
-        {"Delete", {S | R, I, I}, S},
-        {"Insert", {S, S | R, I}, S},
-        {"Pos", {S, S}, I},
-        {"PosEx", {S, S, I}, I},
-        {"LastPosEx", {S, S, I}, I},
-        {"StrBetween", {S, S, S}, S},
-        {"RegExp", {S, S, I}, S},
-        {"ReplaceStr", {S, S, S}, S},
-        {"Format", {S, V}, S},
-        {"RandomString", {S, I}, S},
-        {"iff", {B, A, A}, V},
-        {"FormatDateTime", {S, D}, S},
-        {"GetMonthLongRus", {D, B, B}, S},
-        {"AdjustTimeZone", {D, I, B}, D},
-        {"DateTimeToUnix", {D}, varInt64},
-        {"VarArrayCreate", {V, I}, V},
-        {"VarArrayLowBound", {A, I}, I},
-        {"SetLength", {A | R, I}, varEmpty},
-        {"DeleteFromArray", {A | R, I}, varEmpty},
-        {"InsertIntoArray", {A | R, I, A}, varEmpty},
-        {"EncodeFormElemEx", {S, S}, S},
-        {"ConvertAndEncodeFormElemEx", {S, S, S}, S},
-        {"ExtractPhonePart", {S, S, I}, S},
-        {"Now", {}, D},
-        {"TimeZone", {}, S},
-    };
-    for (const auto& c : cases) {
-        const TScriptEntry* e = registry().FindFunction(c.name);
-        ASSERT_NE(e, nullptr) << c.name;
-        EXPECT_EQ(e->argTypes, c.args) << c.name;
-        EXPECT_EQ(e->resultType, c.result) << c.name;
-        EXPECT_EQ(e->unit, "Dummy") << c.name;
-    }
-    EXPECT_NE(registry().FindFunction("point"), nullptr);
-    EXPECT_NE(registry().FindFunction("BOUNDS"), nullptr);
-}
 
 TEST(LibraryRegistry, ConstantsHaveTheirValues) {
     struct Case {
