@@ -10,6 +10,8 @@ namespace script {
 namespace {
 
 constexpr int kMaxNesting = 200;
+// Links of left-deep chains (a + b + c ..., a.b.c ..., a[1][2] ...) along one path of the tree.
+constexpr int kMaxChain = 2000;
 
 struct TypeSpec {
     uint16_t code = varVariant;
@@ -153,6 +155,19 @@ private:
         }
         ~Nest() { --p_.depth_; }
         Parser& p_;
+    };
+
+    // A chain is parsed in a loop, yet the tree it builds is as deep as the chain is long, and that tree is
+    // run and freed recursively: its length is bounded like nesting.
+    struct Chain {
+        explicit Chain(Parser& p) : p_(p) {}
+        ~Chain() { p_.chain_ -= links_; }
+        void link() {
+            ++links_;
+            if (++p_.chain_ > kMaxChain) p_.fail("Expression too long: split it into several statements", p_.cur().pos);
+        }
+        Parser& p_;
+        int links_ = 0;
     };
 
     // ---- names
@@ -564,7 +579,9 @@ private:
     ExprPtr expression() {
         Nest nest(*this);
         ExprPtr left = simpleExpression();
+        Chain chain(*this);
         for (;;) {
+            chain.link();
             int pos = cur().pos;
             VarCmp op;
             switch (cur().kind) {
@@ -648,7 +665,9 @@ private:
     // One precedence level: operands joined by the level's operators, left to right.
     ExprPtr binaryLevel(ExprPtr (Parser::*operand)(), std::optional<VarOp> (*opOf)(Tok)) {
         ExprPtr left = (this->*operand)();
+        Chain chain(*this);
         while (std::optional<VarOp> op = opOf(cur().kind)) {
+            chain.link();
             int pos = next().pos;
             left = std::make_unique<Binary>(pos, *op, std::move(left), (this->*operand)());
         }
@@ -792,7 +811,9 @@ private:
     }
 
     ExprPtr postfix(ExprPtr e) {
+        Chain chain(*this);
         for (;;) {
+            chain.link();
             int pos = cur().pos;
             if (accept(Tok::Dot)) {
                 int npos = cur().pos;
@@ -834,6 +855,7 @@ private:
     std::vector<Scope> scopes_;
     std::map<std::string, const Routine*> routines_;
     int depth_ = 0;
+    int chain_ = 0;
 
     int loopDepth_ = 0; // loops around the statement being parsed, for break and continue
 };

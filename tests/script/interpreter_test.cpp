@@ -365,4 +365,24 @@ TEST_F(ScriptTest, RandomInputNeverCrashes) {
     EXPECT_NE(error(deep + "1" + std::string(5000, ')')).find("nested too deeply"), std::string::npos);
 }
 
+TEST_F(ScriptTest, EveryKindOfNestingStopsWithAnError) {
+    auto repeated = [](std::string_view piece, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += piece;
+        return out;
+    };
+    for (const std::string& script :
+         {repeated("-", 50000) + "1", repeated("not ", 50000) + "1",
+          repeated("begin ", 50000) + repeated("end ", 50000), repeated("if True then ", 50000) + "1",
+          repeated("F(", 50000) + "1" + repeated(")", 50000), repeated("[", 50000) + "1" + repeated("]", 50000)})
+        EXPECT_NE(error(script).find("nested too deeply"), std::string::npos) << script.substr(0, 20);
+    // Chains are built in loops but make trees as deep as they are long.
+    for (const std::string& script :
+         {"1" + repeated("+1", 100000), "1" + repeated("=1", 100000), "a" + repeated(".b", 100000),
+          "HTTP" + repeated(".Headers", 100000), "SMS" + repeated("[1]", 100000)})
+        EXPECT_NE(error(script).find("Expression too long"), std::string::npos) << script.substr(0, 20);
+    EXPECT_EQ(run("1" + repeated("+1", 1000)).asInt64(), 1001);
+}
+
 } // namespace
