@@ -39,6 +39,8 @@ std::string shown(const Variant& v) {
     return v.asString();
 }
 
+constexpr size_t kShownLine = 100;
+
 // "line:column" of a 1-based offset in the script, the script's line and a caret under the column.
 std::string whereInScript(const std::string& script, int position) {
     if (position < 1 || static_cast<size_t>(position) > script.size() + 1) return {};
@@ -52,8 +54,17 @@ std::string whereInScript(const std::string& script, int position) {
     size_t column = offset - lineStart + 1;
     std::string text = script.substr(lineStart, lineEnd - lineStart);
     if (!text.empty() && text.back() == '\r') text.pop_back();
+    // Gate values are often one long line: show the stretch around the column.
+    size_t caretAt = column - 1;
+    if (text.size() > kShownLine) {
+        size_t from = caretAt > kShownLine / 2 ? caretAt - kShownLine / 2 : 0;
+        size_t to = std::min(text.size(), from + kShownLine);
+        std::string cut = (from > 0 ? "..." : "") + text.substr(from, to - from) + (to < text.size() ? "..." : "");
+        caretAt = caretAt - from + (from > 0 ? 3 : 0);
+        text = std::move(cut);
+    }
     std::string caret;
-    for (size_t i = 0; i + 1 < column && i < text.size(); ++i)
+    for (size_t i = 0; i < caretAt && i < text.size(); ++i)
         caret += text[i] == '\t' ? '\t' : ' ';
     std::ostringstream out;
     out << "at line " << line << ", column " << column << " of the script:\n  " << toUtf8(text) << "\n  " << caret

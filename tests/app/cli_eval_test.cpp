@@ -67,6 +67,20 @@ TEST_F(CliEval, ErrorsShowTheMessageAndTheLine) {
     EXPECT_NE(run.err.find("  Result := x + Nobody\n                  ^"), std::string::npos) << run.err;
 }
 
+TEST_F(CliEval, ALongLineIsShownAroundTheError) {
+    std::string script = "x := 'a'";
+    for (int i = 0; i < 20; ++i)
+        script += " + 'abcdefghij'";
+    script += " + Nobody + 'tail'";
+    for (int i = 0; i < 20; ++i)
+        script += " + 'abcdefghij'";
+    ProgramRun run = eval({"eval(" + script + ")"});
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string shown = script.substr(script.find("Nobody") - 50, 100);
+    EXPECT_NE(run.err.find("  ..." + shown + "...\n" + std::string(2 + 3 + 50, ' ') + "^"), std::string::npos)
+        << run.err;
+}
+
 TEST_F(CliEval, HelpExplainsTheOptionsAndALiteralCanFollowDashes) {
     ProgramRun help = eval({"--help"});
     EXPECT_EQ(help.exitCode, 0);
