@@ -2,6 +2,7 @@
 
 #include "core/encoding.h"
 #include "script/ast.h"
+#include "script/library_types.h"
 #include "script/parser.h"
 #include "script/registry.h"
 
@@ -631,6 +632,7 @@ Flow Assign::exec(Machine& m) const {
         Variant v = value->eval(m);
         m.at = pos;
         if (v.isString() && v.stringRef().size() > 256) m.produced(v, pos);
+        if (v.isObject()) v = CopiedRecord(std::move(v));
         target->assign(m, std::move(v));
     }
     if (setsResult) m.resultAssigned = true;

@@ -46,6 +46,14 @@ void addIntField(TScriptRegistry& r, const char* cls, const char* name, int& (*f
 
 } // namespace
 
+Variant CopiedRecord(Variant value) {
+    if (!value.isObject()) return value;
+    if (auto* p = dynamic_cast<TPoint*>(value.rawObject())) return newPoint(p->X, p->Y);
+    if (auto* r = dynamic_cast<TRect*>(value.rawObject()))
+        return NewScriptObject(std::make_unique<TRect>(r->Left, r->Top, r->Right, r->Bottom));
+    return value;
+}
+
 void RegisterScriptTypes(TScriptRegistry& r) {
     r.AddClass<TPoint>(kUnit, "TPoint");
     r.AddClass<TRect>(kUnit, "TRect");

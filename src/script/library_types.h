@@ -19,4 +19,10 @@ public:
     int Left, Top, Right, Bottom;
 };
 
+class Variant;
+
+// Records are values: a variable assigned a TPoint or TRect gets its own copy (inside a run only), so that
+// changing the copy leaves the original alone. Any other value comes back as it is.
+Variant CopiedRecord(Variant value);
+
 void RegisterScriptTypes(TScriptRegistry& registry);

@@ -97,6 +97,9 @@ TEST_F(LibraryScript, CasesFromGateScripts) {
         {"Rect(1, 2, 3, 4).BottomRight.Y", "4"},
         {"Point(5, 6).X", "5"},
         {"var r: TRect; r := Rect(0, 0, 1, 1); r.TopLeft := Point(7, 8); r.Left + r.Top", "15"},
+        // Records are values: the assigned copy changes alone.
+        {"var r, c: TRect; r := Rect(1, 2, 3, 4); c := r; c.Left := 9; r.Left * 10 + c.Left", "19"},
+        {"var p, q: TPoint; p := Point(1, 2); q := p; q.X := 5; p.X", "1"},
         {"var a: Variant; a := VarArrayOf(['x', 'y']); VarArrayHighBound(a, 1)", "1"},
         {"VarType('x') = varString", "True"},
         {"VarToStr(VarAsType('12', varInteger) + 1)", "13"},
