@@ -139,6 +139,8 @@ Variant arith(VarOp op, const Variant& a, const Variant& b) {
             r = x / y;
             break;
         }
+        // The platform stops here rather than carry an infinity on into a text sent to a site.
+        if (std::isinf(r) && std::isfinite(x) && std::isfinite(y)) throw EVariantError("Floating point overflow");
         // A date moved by a number stays a date; the distance between two dates is a number.
         if ((op == VarOp::Add || op == VarOp::Sub) && ((ka == Kind::Date) != (kb == Kind::Date)))
             return Variant::DateTime(r);

@@ -251,6 +251,8 @@ TEST_F(ScriptTest, ErrorsCarryDescriptionAndPosition) {
     EXPECT_EQ(error("'abc' + 1"), prefix + "Could not convert variant of type (String) into type (Double)): 7");
     EXPECT_EQ(error("1 div 0"), prefix + "Division by zero): 3");
     EXPECT_EQ(error("1e300 div 2"), prefix + "Could not convert variant of type (Double) into type (Int64)): 7");
+    EXPECT_EQ(error("x := 1e300 * 1e300"), prefix + "Floating point overflow): 12");
+    EXPECT_EQ(error("1e308 + 1e308"), prefix + "Floating point overflow): 7");
     EXPECT_EQ(error("Obj.Missing"), prefix + "Unknown member 'Missing' of TTestObj): 5");
     EXPECT_EQ(error("TestLen('a', 'b')"), prefix + "Too many actual parameters for 'TestLen'): 1");
     EXPECT_EQ(error("begin x := 1"), prefix + "'end' expected but end of script found): 13");
