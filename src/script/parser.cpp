@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kMaxNesting = 200;
 // Links of left-deep chains (a + b + c ..., a.b.c ..., a[1][2] ...) along one path of the tree.
-constexpr int kMaxChain = 2000;
+constexpr int kMaxChain = 500; // about 150 KB of machine stack when run
 
 struct TypeSpec {
     uint16_t code = varVariant;

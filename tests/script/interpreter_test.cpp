@@ -384,7 +384,7 @@ TEST_F(ScriptTest, EveryKindOfNestingStopsWithAnError) {
          {"1" + repeated("+1", 100000), "1" + repeated("=1", 100000), "a" + repeated(".b", 100000),
           "HTTP" + repeated(".Headers", 100000), "SMS" + repeated("[1]", 100000)})
         EXPECT_NE(error(script).find("Expression too long"), std::string::npos) << script.substr(0, 20);
-    EXPECT_EQ(run("1" + repeated("+1", 1000)).asInt64(), 1001);
+    EXPECT_EQ(run("1" + repeated("+1", 400)).asInt64(), 401);
 }
 
 } // namespace
