@@ -17,6 +17,9 @@ namespace script {
 // and any expression (whose value the script keeps if it is the last one). A name assigned without a
 // declaration becomes a variable of the routine it is assigned in. Types matter only as far as values are
 // converted on assignment to Integer, Int64, Double, TDateTime, Boolean and string variables.
+// A TPoint or TRect assigned to a variable is copied, as records are. Nesting (about 100 parentheses or
+// 200 statements deep) and chains (500 operators or members in a row) are bounded, so that running a tree
+// fits in a worker thread's stack.
 std::unique_ptr<Program> Parse(std::string_view source, const TScriptRegistry& registry);
 
 } // namespace script
